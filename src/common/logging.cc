@@ -1,0 +1,70 @@
+#include "common/logging.h"
+
+#include <algorithm>
+#include <cstdarg>
+
+#include "common/log_binding.h"
+#include "platform/clock.h"
+
+namespace logging {
+namespace {
+
+constexpr size_t kMaxDecoratedName = 260;
+
+// Every line, whatever its writer, binds for itself: a line is never lost because no other use of
+// the binding happens to be open at that moment.
+void Write(uint16_t nesting, uint32_t level, const char16_t* function, const char16_t* format, ...) {
+  const BindingUse use;
+  va_list args;
+  va_start(args, format);
+  use.table().Write(nesting, level, function, format, args);
+  va_end(args);
+}
+
+}  // namespace
+
+void Printf(uint32_t level, const char16_t* function, const char16_t* format, ...) {
+  const BindingUse use;
+  va_list args;
+  va_start(args, format);
+  use.table().Write(kNestingNone, level, function, format, args);
+  va_end(args);
+}
+
+logger_stream::logger_stream(uint32_t level, std::u16string_view function) : level_(level), function_(function) {}
+
+logger_stream::~logger_stream() { Write(kNestingNone, level_, function_.c_str(), u"%s", text_.c_str()); }
+
+logger_stream& logger_stream::operator<<(std::u16string_view text) {
+  text_.append(text);
+  return *this;
+}
+
+logger_stream& logger_stream::operator<<(int64_t value) {
+  if (value < 0) text_.push_back(u'-');
+  // Negate in unsigned arithmetic so that the most negative value survives.
+  return *this << (value < 0 ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value));
+}
+
+logger_stream& logger_stream::operator<<(uint64_t value) {
+  char16_t digits[20];
+  size_t n = 0;
+  do {
+    digits[n++] = static_cast<char16_t>(u'0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (n > 0) text_.push_back(digits[--n]);
+  return *this;
+}
+
+tracer::tracer(std::u16string_view name) : start_ms_(platform::TickCount()), name_(name) {
+  decorated_.assign(name.substr(0, kMaxDecoratedName - 2)).append(u"()");
+  Write(kNestingEnter, kLevelDebug, name_.c_str(), u"-> %s", decorated_.c_str());
+}
+
+tracer::~tracer() {
+  const auto elapsed = static_cast<int>(platform::TickCount() - start_ms_);
+  Write(kNestingLeave, kLevelDebug, name_.c_str(), u"<- %s [%d]", decorated_.c_str(), elapsed);
+}
+
+}  // namespace logging

@@ -1,0 +1,42 @@
+#pragma once
+// Owns one event-queue timer (or posted handle) and ends it when emptied.
+
+#include <cstdint>
+#include <utility>
+
+#include "common/work_items.h"
+#include "host/event_queue.h"
+
+namespace qv::framework {
+
+class timer_holder {
+ public:
+  timer_holder() = default;
+  timer_holder(IEventQueue* queue, EqHandle handle) : queue_(queue), handle_(handle) {}
+  timer_holder(timer_holder&& other) noexcept
+      : queue_(std::exchange(other.queue_, nullptr)), handle_(std::exchange(other.handle_, 0)) {}
+  // Ends the timer held here before taking the other one.
+  timer_holder& operator=(timer_holder&& other) noexcept;
+  timer_holder(const timer_holder&) = delete;
+  timer_holder& operator=(const timer_holder&) = delete;
+  ~timer_holder() { reset(); }
+
+  // Cancels, waits without limit and closes the timer; nothing when no timer is held. Must not be
+  // called from the timer's own callback while another thread could close it.
+  void reset();
+
+  EqHandle handle() const { return handle_; }
+  explicit operator bool() const { return handle_ != 0; }
+
+ private:
+  IEventQueue* queue_ = nullptr;
+  EqHandle handle_ = 0;
+};
+
+// Starts a timer that runs `item` after `due_ms` (then every `period_ms`, kEqNoPeriod for once) and
+// stores it in `holder`, after ending the timer `holder` held. An item the queue refuses is released
+// here.
+uint32_t start_timer(IEventQueue& queue, const char16_t* task_name, uint32_t due_ms, int32_t period_ms,
+                     WorkItemPtr item, timer_holder& holder);
+
+}  // namespace qv::framework

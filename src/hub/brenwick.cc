@@ -1,0 +1,256 @@
+#include "hub/brenwick.h"
+
+#include "common/logging.h"
+#include "common/placeholders.h"
+#include "common/work_items.h"
+#include "host/elevated.h"
+#include "host/errors.h"
+#include "host/serv_main.h"
+
+namespace {
+
+constexpr const char16_t* kProductInfoName = u"productinfo";
+constexpr const char16_t* kPopupControllerName = u"DialogQueue";
+constexpr const char16_t* kElevatedOperationsName = u"ElevatedOperationsClient";
+constexpr const char16_t* kProductStateName = u"QvProductStateCtrlClientPlg";
+constexpr const char16_t* kKarmaClientName = u"eceventsclient";
+
+void LogError(const char16_t* function, const char16_t* text) {
+  logging::Printf(logging::kLevelError, function, u"%s", text);
+}
+
+bool IsProfileActive(uint32_t profile_state) {
+  return profile_state == kProfileStateActive || profile_state == kProfileStateActiveByApplication;
+}
+
+const char16_t* PopupResultName(const uint32_t* result) {
+  switch (result != nullptr ? *result : kPopupResultUnknown) {
+    case kPopupResultClosed: return u"closed";
+    case kPopupResultExpired: return u"expired";
+    case kPopupResultInteracted: return u"interacted";
+    default: return u"unknown";
+  }
+}
+
+}  // namespace
+
+CBrenwick::CBrenwick() : CBrenwick(&hub::ProductionNotifiers) {}
+
+CBrenwick::CBrenwick(hub::NotifierMaker make_notifiers) : make_notifiers_(std::move(make_notifiers)) {}
+
+// The holders give back whatever a host that skipped Stop or UnInit left bound.
+CBrenwick::~CBrenwick() { DestroyExecutor(); }
+
+void* CBrenwick::QueryInterface(const qv::Guid& iid) {
+  if (iid == IQvBaseInterface::iid || iid == IServPlugin::iid || iid == IBrenwick::iid) {
+    return static_cast<IBrenwick*>(this);
+  }
+  return nullptr;
+}
+
+void CBrenwick::Destroy() { delete this; }
+
+uint32_t CBrenwick::Init(IServMain* serv_main) {
+  static constexpr const char16_t* kFunction = u"CBrenwick::Init";
+  const logging::tracer trace(kFunction);
+  const auto fail = [&](uint32_t code) {
+    UnInit();
+    return code;
+  };
+
+  serv_main_ = serv_main;
+  if (serv_main_ == nullptr) {
+    logging::Printf(logging::kLevelError, kFunction, u"Serv main is NULL.");
+    return fail(winerr::kBadArguments);
+  }
+  component_manager_ = serv_main_->GetComponentManager();
+  if (component_manager_ == nullptr) {
+    LogError(kFunction, u"Component manager is NULL.");
+    return fail(winerr::kGenFailure);
+  }
+  event_queue_ = serv_main_->GetEventQueue();
+  if (event_queue_ == nullptr) {
+    LogError(kFunction, u"No evt queue");
+    return fail(winerr::kGenFailure);
+  }
+  ISerialExecutor* executor = nullptr;
+  if (const uint32_t code = event_queue_->CreateSerialExecutor(&executor); code != 0 || executor == nullptr) {
+    LogError(kFunction, u"No serial exec");
+    return fail(code != 0 ? code : winerr::kGenFailure);
+  }
+  gate_.AttachExecutor(executor);
+  if (const uint32_t code = qv::framework::get_plugin(component_manager_, kProductInfoName, product_info_)) {
+    logging::logger_stream(logging::kLevelError, kFunction) << u"Failed to get ProductInfo, err: " << code;
+    return fail(code);
+  }
+  if (const uint32_t code = qv::framework::get_plugin(component_manager_, kPopupControllerName, popup_controller_)) {
+    logging::logger_stream(logging::kLevelError, kFunction) << u"Failed to get PopupController, err: " << code;
+    return fail(code);
+  }
+  gate_.BindController(popup_controller_.get());
+  if (const uint32_t code =
+          qv::framework::get_plugin(component_manager_, kElevatedOperationsName, elevated_operations_)) {
+    logging::Printf(logging::kLevelError, kFunction, u"Failed to get elevated operations client, err: %d.", code);
+    return fail(code);
+  }
+  if (const uint32_t code = qv::framework::get_plugin(component_manager_, kProductStateName, product_state_)) {
+    LogError(kFunction, u"Failed to get IProductStateControllerClient");
+    return fail(code);
+  }
+  if (const uint32_t code = InitKarmaNotifier()) {
+    LogError(kFunction, u"Failed to init karma notifier");
+    return fail(code);
+  }
+  if (!strings_.LoadLocalized(product_info_.get())) LogError(kFunction, u"Failed to load string resource.");
+  _CreatePlugins();
+  return winerr::kSuccess;
+}
+
+uint32_t CBrenwick::InitKarmaNotifier() {
+  if (component_manager_ == nullptr) return winerr::kBadArguments;
+  if (const uint32_t code =
+          qv::framework::get_plugin(component_manager_, kKarmaClientName, karma_client_, kEcEventsClientIid)) {
+    return code;
+  }
+  // A client without a sink is accepted: popup results are then not reported.
+  karma_sink_ = static_cast<IEcEventSink*>(karma_client_->QueryInterface(IEcEventSink::iid));
+  return winerr::kSuccess;
+}
+
+uint32_t CBrenwick::_CreatePlugins() {
+  const logging::tracer trace(u"CBrenwick::_CreatePlugins");
+  for (auto& notifier : make_notifiers_()) {
+    if (notifier != nullptr) notifiers_.insert(std::move(notifier));
+  }
+  return winerr::kSuccess;
+}
+
+uint32_t CBrenwick::Start() {
+  static constexpr const char16_t* kFunction = u"CBrenwick::Start";
+  const logging::tracer trace(kFunction);
+  if (!product_state_) {
+    LogError(kFunction, u"Failed to register to product state");
+    return winerr::kGenFailure;
+  }
+  if (const uint32_t code = product_state_->RegisterObserver(this)) {
+    LogError(kFunction, u"Failed to register to product state");
+    Stop();
+    return code;
+  }
+  if (const uint32_t code = product_state_->GetSettingsAsync()) {
+    logging::logger_stream(logging::kLevelError, kFunction) << u"GetSettingsAsync failed " << code;
+  }
+  if (const uint32_t code = product_state_->GetStateAsync()) {
+    logging::logger_stream(logging::kLevelError, kFunction) << u"GetStateAsync failed " << code;
+  }
+
+  int started = 0;
+  for (auto it = notifiers_.begin(); it != notifiers_.end();) {
+    if ((*it)->Init(this, serv_main_) != 0) {
+      LogError(kFunction, u"A Plugin failed to start");
+      it = notifiers_.erase(it);  // destroyed at once; it never receives UnInit
+    } else {
+      ++started;
+      ++it;
+    }
+  }
+  logging::Printf(logging::kLevelDebug, kFunction, u"Nr of initialized plugins: %d", started);
+  if (started == 0) {
+    LogError(kFunction, u"All subplugins failed to start.");
+    Stop();
+    return winerr::kFunctionFailed;
+  }
+  return winerr::kSuccess;
+}
+
+uint32_t CBrenwick::Stop() {
+  const logging::tracer trace(u"CBrenwick::Stop");
+  gate_.Stop();
+  if (product_state_) product_state_->UnregisterObserver(this);
+  DestroyExecutor();
+  for (const auto& notifier : notifiers_) notifier->UnInit();
+  return winerr::kSuccess;
+}
+
+void CBrenwick::DestroyExecutor() {
+  if (ISerialExecutor* executor = gate_.DetachExecutor()) event_queue_->DestroySerialExecutor(executor);
+}
+
+uint32_t CBrenwick::UnInit() {
+  const logging::tracer trace(u"CBrenwick::UnInit");
+  // A failed Init comes here without Stop: its serial executor must not outlive the hub's use of it.
+  DestroyExecutor();
+  product_state_.reset();
+  popup_controller_.reset();
+  karma_sink_ = nullptr;
+  karma_client_.reset();
+  elevated_operations_.reset();
+  component_manager_ = nullptr;
+  notifiers_.clear();
+  product_info_.reset();
+  strings_.Unload();
+  return winerr::kSuccess;
+}
+
+popup::PopupController* CBrenwick::GetPopupController() { return popup_controller_.get(); }
+
+uint32_t CBrenwick::ShowNotification(popup::Handle* handle, uint32_t mode) { return gate_.Show(handle, mode); }
+
+uint32_t CBrenwick::ReportPopupResult(uint32_t notifier_code, uint32_t popup_code, const uint32_t* result) {
+  const char16_t* name = PopupResultName(result);
+  if (karma_sink_ == nullptr || name == std::u16string_view(u"unknown")) return winerr::kGenFailure;
+  return karma_sink_->Report(kReportKindPopupResult, notifier_code, popup_code, name);
+}
+
+IServPlugin* CBrenwick::GetElevatedOperationsClient() { return elevated_operations_.get(); }
+
+IProductInfoUI* CBrenwick::GetProductInfo() { return product_info_.get(); }
+
+std::u16string CBrenwick::LoadString(uint32_t id) {
+  return common::ExpandProductPlaceholders(product_info_.get(), strings_.Load(id));
+}
+
+IRegistryOperations* CBrenwick::RegistryOperations(const char16_t* function) {
+  if (!elevated_operations_) {
+    LogError(function, u"Elevated operations client is null.");
+    return nullptr;
+  }
+  auto* operations =
+      static_cast<IRegistryOperations*>(elevated_operations_->QueryInterface(IRegistryOperations::iid));
+  if (operations == nullptr) LogError(function, u"Registry operations client is null.");
+  return operations;
+}
+
+bool CBrenwick::SaveRegKey(const RegValueRecord* record) {
+  static constexpr const char16_t* kFunction = u"CBrenwick::SaveRegKey";
+  const logging::tracer trace(kFunction);
+  IRegistryOperations* operations = RegistryOperations(kFunction);
+  if (operations == nullptr) return false;
+  if (!operations->SaveRegValue(record)) LogError(kFunction, u"Failed to save reg value.");
+  return true;
+}
+
+bool CBrenwick::SaveRegKeyAsync(const RegValueRecord* record) {
+  static constexpr const char16_t* kFunction = u"CBrenwick::SaveRegKeyAsync";
+  const logging::tracer trace(kFunction);
+  IRegistryOperations* operations = RegistryOperations(kFunction);
+  if (operations == nullptr) return false;
+  if (!operations->SaveRegValueAsync(record)) LogError(kFunction, u"Failed to save reg value.");
+  return true;
+}
+
+void CBrenwick::OnStateChanged(const ProductState* state, const char16_t* /*application_name*/) {
+  const logging::tracer trace(u"CBrenwick::OnStateChanged");
+  if (state == nullptr) return;
+  const bool active = IsProfileActive(state->profile_state);
+  logging::logger_stream(logging::kLevelInfo, u"CBrenwick::OnStateChanged") << u"Profile acitve: " << active;
+  gate_.SetProfileActive(active);
+}
+
+void CBrenwick::OnSettingsChanged(const ProductSettings* /*settings*/) {}
+
+void CBrenwick::OnGetSettingsResponse(const ProductSettings* settings) {
+  if (settings != nullptr) gate_.SetFullScreen(settings->full_screen_mode != 0);
+}
+
+void CBrenwick::OnFullScreenModeChanged(uint32_t full_screen) { gate_.SetFullScreen(full_screen != 0); }

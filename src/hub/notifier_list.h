@@ -1,0 +1,20 @@
+#pragma once
+// The notifiers the hub runs.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "hub/notifications.h"
+
+namespace hub {
+
+using NotifierList = std::vector<std::unique_ptr<INotificationsPlg>>;
+// Makes the hub's notifiers; the production maker is ProductionNotifiers, tests supply their own.
+using NotifierMaker = std::function<NotifierList()>;
+
+// Every notifier of the product, in construction order. Constructors take no arguments and call
+// nothing of the host.
+NotifierList ProductionNotifiers();
+
+}  // namespace hub

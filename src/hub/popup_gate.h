@@ -1,0 +1,59 @@
+#pragma once
+// The hub's gate for popups: shows them at once while the user is free, and holds back, discards or
+// forces them while a profile is active or an application runs full screen. Held-back popups wait in
+// a queue of at most kMaxPostponed (oldest dropped first) and are shown in arrival order by one drain
+// task on the hub's serial executor once the user is free again.
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+
+#include "common/popup_handle_holder.h"
+#include "host/event_queue.h"
+#include "host/popup_controller.h"
+
+namespace hub {
+
+class PopupGate {
+ public:
+  static constexpr size_t kMaxPostponed = 20;
+
+  // Must precede any Show; the controller outlives the gate's use of it.
+  void BindController(popup::PopupController* controller) { controller_ = controller; }
+  // The executor the drain task runs on; the gate does not own it. Detach answers it for destruction.
+  void AttachExecutor(ISerialExecutor* executor);
+  ISerialExecutor* DetachExecutor();
+
+  // ShowMode in, ShowResult out.
+  uint32_t Show(popup::Handle* handle, uint32_t mode);
+
+  // Product state changes; each one that leaves the user free asks for a drain.
+  void SetProfileActive(bool active);
+  void SetFullScreen(bool full_screen);
+
+  // From now on every show request closes its popup; the postponed ones are closed and released.
+  void Stop();
+
+  // The drain task's body: shows postponed popups oldest first until the queue is empty, the user is
+  // busy again or the gate stops.
+  void DrainPostponed();
+
+ private:
+  bool BusyLocked() const { return profile_active_ || full_screen_; }
+  void RequestDrainLocked();
+
+  popup::PopupController* controller_ = nullptr;
+  std::atomic<uint32_t> stopping_{0};  // set once by Stop, read without a lock
+
+  // Lock order: state_mutex_ before queue_mutex_; the drain never holds both.
+  std::mutex state_mutex_;  // guards the two flags and executor_
+  bool profile_active_ = false;
+  bool full_screen_ = false;
+  ISerialExecutor* executor_ = nullptr;
+
+  std::mutex queue_mutex_;  // guards postponed_
+  std::deque<popup::handle_holder> postponed_;
+};
+
+}  // namespace hub

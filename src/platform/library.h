@@ -1,0 +1,49 @@
+#pragma once
+// Dynamic libraries. The product names libraries by their Windows file names ("lethrin.dll"); the
+// platform maps such a name to its own file name ("lethrin.so" here) wherever a name or path is given.
+
+#include <string>
+#include <utility>
+
+namespace platform {
+
+// Opaque identity of a loaded module (the value the logging library receives as "module").
+using ModuleHandle = const void*;
+
+// Owns one reference on a loaded library and gives it back when emptied.
+class Library {
+ public:
+  Library() = default;
+  Library(Library&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+  Library& operator=(Library&& other) noexcept;
+  Library(const Library&) = delete;
+  Library& operator=(const Library&) = delete;
+  ~Library() { Reset(); }
+
+  // Takes a reference on `file_name` only when the process has it loaded already.
+  static Library IfLoaded(const std::u16string& file_name);
+  // Loads the library at `path` (or by bare file name through the platform's search).
+  static Library Load(const std::u16string& path);
+
+  explicit operator bool() const { return handle_ != nullptr; }
+  void Reset();
+
+  // The exported symbol `name`, or null.
+  void* Symbol(const char* name) const;
+  template <class Fn>
+  Fn Function(const char* name) const {
+    return reinterpret_cast<Fn>(Symbol(name));
+  }
+
+  // The last loader error, for messages (empty when none).
+  static std::string LastError();
+
+ private:
+  explicit Library(void* handle) : handle_(handle) {}
+  void* handle_ = nullptr;
+};
+
+// Maps a product file name or path ending in ".dll" to the platform's; other names are unchanged.
+std::u16string PlatformLibraryName(const std::u16string& name);
+
+}  // namespace platform
