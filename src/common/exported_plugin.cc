@@ -1,0 +1,37 @@
+#include "common/exported_plugin.h"
+
+#include "host/errors.h"
+
+namespace qv::framework {
+
+uint32_t exported_plugin_releaser::create(const std::u16string& library_path, const std::u16string& name) {
+  release();
+  platform::Library library = platform::Library::Load(library_path);
+  if (!library) return winerr::kModNotFound;
+  const auto create_object = library.Function<QvCreateObjectFn>("QvCreateObject");
+  const auto destroy_object = library.Function<QvDestroyObjectFn>("QvDestroyObject");
+  if (create_object == nullptr || destroy_object == nullptr) return winerr::kProcNotFound;
+  void* object = nullptr;
+  if (const uint32_t code = create_object(name.c_str(), &IQvBaseInterface::iid, &object)) return code;
+  if (object == nullptr) return winerr::kNotFound;
+  library_ = std::move(library);
+  destroy_ = destroy_object;
+  name_ = name;
+  object_ = static_cast<IQvBaseInterface*>(object);
+  return winerr::kSuccess;
+}
+
+void exported_plugin_releaser::release() {
+  if (object_ == nullptr) return;
+  if (started_ != nullptr) {
+    started_->Stop();
+    started_->UnInit();
+    started_ = nullptr;
+  }
+  destroy_(name_.c_str(), object_);
+  object_ = nullptr;
+  destroy_ = nullptr;
+  library_.Reset();
+}
+
+}  // namespace qv::framework
