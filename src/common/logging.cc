@@ -4,6 +4,7 @@
 #include <cstdarg>
 
 #include "common/log_binding.h"
+#include "common/text_utils.h"
 #include "platform/clock.h"
 
 namespace logging {
@@ -40,22 +41,9 @@ logger_stream& logger_stream::operator<<(std::u16string_view text) {
   return *this;
 }
 
-logger_stream& logger_stream::operator<<(int64_t value) {
-  if (value < 0) text_.push_back(u'-');
-  // Negate in unsigned arithmetic so that the most negative value survives.
-  return *this << (value < 0 ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value));
-}
+logger_stream& logger_stream::operator<<(int64_t value) { return *this << common::ToDecimal(value); }
 
-logger_stream& logger_stream::operator<<(uint64_t value) {
-  char16_t digits[20];
-  size_t n = 0;
-  do {
-    digits[n++] = static_cast<char16_t>(u'0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (n > 0) text_.push_back(digits[--n]);
-  return *this;
-}
+logger_stream& logger_stream::operator<<(uint64_t value) { return *this << common::ToDecimal(value); }
 
 tracer::tracer(std::u16string_view name) : start_ms_(platform::TickCount()), name_(name) {
   decorated_.assign(name.substr(0, kMaxDecoratedName - 2)).append(u"()");

@@ -101,7 +101,7 @@ uint32_t CBrenwick::Init(IServMain* serv_main) {
     LogError(kFunction, u"Failed to init karma notifier");
     return fail(code);
   }
-  if (!strings_.LoadLocalized(product_info_.get())) LogError(kFunction, u"Failed to load string resource.");
+  if (!strings_.LoadLocalized()) LogError(kFunction, u"Failed to load string resource.");
   _CreatePlugins();
   return winerr::kSuccess;
 }

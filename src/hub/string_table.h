@@ -5,18 +5,21 @@
 #include <cstdint>
 #include <string>
 
-#include "host/product_info.h"
+#include "platform/resource_module.h"
 
 namespace hub {
 
 class StringTable {
  public:
   // Loads the string module of the user's language; false when none is installed.
-  bool LoadLocalized(IProductInfoUI* product_info);
-  void Unload();
+  bool LoadLocalized();
+  void Unload() { module_ = {}; }
 
-  // String `id` as stored; empty when neither source has it.
+  // String `id` as stored; empty when the source in use has none.
   std::u16string Load(uint32_t id) const;
+
+ private:
+  platform::ResourceModule module_;
 };
 
 }  // namespace hub

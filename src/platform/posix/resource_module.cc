@@ -75,6 +75,15 @@ std::u16string ResourceKey(std::u16string_view type, std::u16string_view name) {
   return Upper(type) + u'/' + Upper(name);
 }
 
+// Resource-only libraries are bundle files here.
+std::u16string BundleFileName(const std::u16string& path) {
+  static constexpr std::u16string_view kDll = u".dll";
+  if (path.size() >= kDll.size() && Upper(std::u16string_view(path).substr(path.size() - kDll.size())) == u".DLL") {
+    return path.substr(0, path.size() - kDll.size()) + u".res";
+  }
+  return path;
+}
+
 }  // namespace
 
 ResourceModule ResourceModule::FromBundle(std::span<const uint8_t> bytes) {
@@ -101,7 +110,7 @@ ResourceModule ResourceModule::FromBundle(std::span<const uint8_t> bytes) {
 }
 
 ResourceModule ResourceModule::Load(const std::u16string& path, uint32_t /*flags*/, uint32_t* error) {
-  std::ifstream file(Utf16ToUtf8(path), std::ios::binary);
+  std::ifstream file(Utf16ToUtf8(BundleFileName(path)), std::ios::binary);
   if (!file) {
     *error = winerr::kFileNotFound;
     return {};

@@ -1,0 +1,33 @@
+#include "common/text_utils.h"
+
+namespace common {
+
+std::u16string ReplaceAll(std::u16string_view text, std::u16string_view token, std::u16string_view value) {
+  if (token.empty()) return std::u16string(text);
+  std::u16string out;
+  size_t from = 0;
+  for (size_t at = text.find(token); at != std::u16string_view::npos; at = text.find(token, from)) {
+    out.append(text.substr(from, at - from)).append(value);
+    from = at + token.size();
+  }
+  return out.append(text.substr(from));
+}
+
+std::u16string ToDecimal(uint64_t value) {
+  char16_t digits[20];
+  size_t n = 0;
+  do {
+    digits[n++] = static_cast<char16_t>(u'0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  std::u16string out;
+  while (n > 0) out.push_back(digits[--n]);
+  return out;
+}
+
+std::u16string ToDecimal(int64_t value) {
+  // Negated in unsigned arithmetic so that the most negative value survives.
+  return value < 0 ? u"-" + ToDecimal(uint64_t{0} - static_cast<uint64_t>(value)) : ToDecimal(static_cast<uint64_t>(value));
+}
+
+}  // namespace common
