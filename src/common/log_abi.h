@@ -29,6 +29,28 @@ using LogRemoveModuleFn = void (*)(const char* module_name);
 using LogSetPathFn = uint32_t (*)(const char16_t* path);
 using LogEnableFn = uint32_t (*)(uint32_t enable);
 using LogSetLevelFn = uint32_t (*)(uint32_t max_level);
+// The remaining entry points. The module resolves them with the rest but writes only through LogWrite;
+// the suite's settings tools and the substitute agent use them.
+using LogApplySettingsFn = uint32_t (*)();
+using LogSetSettingsFileFn = uint32_t (*)(const char16_t* path);
+using LogSetTypeFn = uint32_t (*)(uint32_t type);
+using LogSetModeFn = uint32_t (*)(uint32_t mode);
+using LogSetMaxSizeFn = uint32_t (*)(uint32_t max_bytes);
+using LogSetDepthFn = uint32_t (*)(uint32_t max_depth);
+using LogIsEnabledFn = uint32_t (*)();
+using LogMonitorSettingsFn = uint32_t (*)();
+using LogTrackEventFn = uint32_t (*)(const char16_t* category, const char16_t* name);
+using LogTrackEventDataFn = uint32_t (*)(const char16_t* category, const char16_t* name, const char16_t* data);
+using LogGetLevelFn = uint32_t (*)();
 }
+
+// What the entry points answer besides 0 (Windows error numbers).
+inline constexpr uint32_t kLogResultNoPath = 3;  // no log file chosen
+inline constexpr uint32_t kLogResultSettingsMissing = 2;  // the settings file cannot be read
+inline constexpr uint32_t kLogResultSettingsInvalid = 13;  // the settings file is not valid settings
+inline constexpr uint32_t kLogResultInvalidParameter = 87;  // a required pointer is null
+inline constexpr uint32_t kLogResultCannotOpen = 110;  // the log file cannot be opened
+inline constexpr uint32_t kLogResultFailure = 31;  // any other failure inside the library
+inline constexpr uint32_t kLogResultDisabled = 1058;  // writing is switched off
 
 }  // namespace logging

@@ -1,0 +1,80 @@
+#pragma once
+// The library's one instance: its settings, the open file and the users, behind the entry points.
+// It lives until the library is unloaded, so the settings outlast every LogInit/LogDeinit cycle.
+
+#include <cstdarg>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "log_file.h"
+#include "settings.h"
+
+namespace lethrin {
+
+class LogService {
+ public:
+  static LogService& Instance();
+
+  LogService() = default;
+  LogService(const LogService&) = delete;
+  LogService& operator=(const LogService&) = delete;
+
+  // Users: the product initialises around every isolated line, so both are cheap. Deinit flushes.
+  uint32_t Init();
+  void Deinit();
+
+  uint32_t SetPath(const char16_t* path);  // null or empty: no file
+  uint32_t Enable(bool enable);
+  uint32_t SetLevel(uint32_t max_level);
+  uint32_t SetType(uint32_t type);
+  uint32_t SetMode(uint32_t mode);
+  uint32_t SetMaxSize(uint32_t max_bytes);
+  uint32_t SetDepth(uint32_t max_depth);
+  uint32_t Level();
+  // Whether lines would reach a file: enabled and a path chosen.
+  bool IsEnabled();
+
+  // Chooses the settings file and applies it at once.
+  uint32_t SetSettingsFile(const char16_t* path);
+  // Reads the settings file again and applies it.
+  uint32_t ApplySettings();
+  // Applies the settings file only when its text changed since it was last applied.
+  uint32_t MonitorSettings();
+
+  uint32_t Write(uint16_t nesting, const uint32_t* level, const char16_t* function, const char16_t* format,
+                 va_list args);
+  // Events are lines of their own, written whatever the level and depth limits.
+  uint32_t TrackEvent(const char16_t* category, const char16_t* name, const char16_t* data);
+  void RemoveModule(const char* module_name);
+  // Ends the event-tracking session: events written so far reach the file.
+  void UninitDeskMetrics();
+
+ private:
+  // Whether a line passes the switches, and the file it goes to.
+  struct Admission {
+    uint32_t result = 0;
+    std::shared_ptr<LogFile> file;  // null with result 0: the line is filtered out
+  };
+  enum class Filter { kLevelAndDepth, kNone };
+
+  Admission Admit(uint32_t level, int depth, Filter filter);
+  // Changes the settings through `change`, closing the file when it is no longer the one they choose.
+  template <class Change>
+  uint32_t Modify(Change change);
+  void UpdateSettings(Settings next);  // mutex_ held
+  uint32_t ReadSettings(bool only_if_changed);
+  void Flush();
+
+  std::mutex mutex_;  // guards everything below; never held while a line is formatted
+  Settings settings_;
+  std::u16string settings_file_;
+  std::string applied_settings_text_;
+  int users_ = 0;
+  // Open from the first line after the file settings change; writers hold their own reference while
+  // they write, so a change never closes a file under a writer.
+  std::shared_ptr<LogFile> file_;
+};
+
+}  // namespace lethrin
