@@ -1,0 +1,52 @@
+#pragma once
+// Files written by the product (state files and the like). Paths are the product's UTF-16 paths.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace platform {
+
+// One file opened for writing; closed when the holder is emptied. A holder is used by one thread at a time.
+class File {
+ public:
+  enum class Disposition {
+    kCreateAlways,  // create, or truncate the file that exists
+    kCreateNew,     // create; answer 80 (file exists) when the name is taken
+  };
+
+  File() = default;
+  File(File&& other) noexcept : native_(std::exchange(other.native_, kClosed)) {}
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File() { Close(); }
+
+  // Opens `path` for writing. A missing folder answers 3 (path not found), as on Windows.
+  static File OpenForWrite(const std::u16string& path, Disposition disposition, uint32_t* error);
+
+  bool IsOpen() const { return native_ != kClosed; }
+
+  // Writes all `size` bytes at the current position, going on after short writes; `*written` counts the
+  // bytes that reached the file, also on failure. A holder without a file answers 6 (invalid handle).
+  uint32_t Write(const void* data, size_t size, size_t* written);
+  // Pushes what was written to the storage device.
+  uint32_t Flush();
+  // Closes the file and answers the error the close reports (a write the system had deferred can fail
+  // here); 0 when nothing is open.
+  uint32_t Close();
+
+ private:
+  static constexpr intptr_t kClosed = -1;
+  explicit File(intptr_t native) : native_(native) {}
+  intptr_t native_ = kClosed;  // the system's file descriptor or handle
+};
+
+// Renames `from` to `to`, replacing a file at `to` in one step, and answers once the rename is durable.
+uint32_t RenameReplacing(const std::u16string& from, const std::u16string& to);
+
+// Removes the file at `path`.
+uint32_t RemoveFile(const std::u16string& path);
+
+}  // namespace platform
