@@ -2,6 +2,7 @@
 
 #include "common/module_directory.h"
 #include "common/product_info_binding.h"
+#include "common/registry_read.h"
 #include "platform/debug_output.h"
 #include "platform/module.h"
 #include "platform/registry.h"
@@ -57,17 +58,14 @@ std::u16string ModulePath(const std::u16string& folder, const std::u16string& ba
 }  // namespace
 
 std::u16string UserInterfaceLanguage() {
-  std::u16string language;
-  if (reg::ReadString(reg::Hive::kUsers, kSetIdKey, u"wslibsite_lang", &language, SetIdView()) != 0 ||
-      language.empty()) {
-    return std::u16string(kDefaultLanguage);
-  }
-  return language;
+  std::error_code error;
+  std::u16string language = RegistryReadString(reg::Hive::kUsers, kSetIdKey, u"wslibsite_lang", error, SetIdView());
+  return error || language.empty() ? std::u16string(kDefaultLanguage) : language;
 }
 
 bool IsRightToLeft() {
-  uint32_t rtl = 0;
-  return reg::ReadDword(reg::Hive::kUsers, kSetIdKey, u"rtl", &rtl, SetIdView()) == 0 && rtl == 1;
+  std::error_code error;
+  return RegistryReadDword(reg::Hive::kUsers, kSetIdKey, u"rtl", error, SetIdView()) == 1 && !error;
 }
 
 platform::ResourceModule LoadLocalizedModule(const char16_t* module_name, bool language_file, uint32_t flags) {

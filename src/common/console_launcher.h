@@ -1,0 +1,51 @@
+#pragma once
+// Opens the product console, "halvorn.exe", on a settings page, a task or an event. The console lies
+// in the folder of the host process's executable (not of this module). Nothing here keeps state:
+// every operation may be called from any thread, the popup controller's callback threads included.
+// Each answers 0 once the console runs, or the Windows error number and then nothing was started.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The folder of the host process's executable, with its trailing separator. Throws std::system_error in
+// the windows category (common/win_error.h) when the path cannot be read or has no separator (31).
+std::u16string GetProcessDirectory();
+// The same; on failure empty with `error` set, else `error` is 0.
+std::u16string GetProcessDirectory(uint32_t& error);
+
+// Starts the console with the command line "source:popup", followed by one blank and `arguments`
+// unless they are null. The console's path is not repeated in its command line.
+uint32_t OpenHalvorn(const char16_t* arguments);
+// "source:popup selectevent:<event id>".
+uint32_t OpenHalvornNotification(uint64_t event_id);
+// "source:popup sett<page> task<task> tparam<parameter>".
+uint32_t OpenHalvornTask(int32_t page, uint32_t task, const std::u16string& parameter);
+
+struct vpn_app_helper_t {
+  // Starts the console on the VPN page by the command line "<console path> sett27 task1200
+  // executetaskonly", on the desktop "Default"; the path is quoted when it has blanks. The host's
+  // executable path and the console path must each fit in 260 characters with a terminator (else 122).
+  // Failures are logged under "vpn_app_helper_t::OpenHalvornApp".
+  static uint32_t OpenHalvornApp();
+};
+
+namespace console_launcher {
+
+// What the launcher knows of the host's executable: its path, or why it could not be read.
+struct HostExecutable {
+  std::u16string path;
+  uint32_t error = 0;
+};
+
+// The executable of this process, as the platform reports it.
+HostExecutable ThisHostExecutable();
+
+// The operations above for a given host executable; the public ones pass ThisHostExecutable(), tests
+// pass a host of their own.
+std::u16string ProcessDirectory(const HostExecutable& host);
+std::u16string ProcessDirectory(const HostExecutable& host, uint32_t& error);
+uint32_t OpenHalvorn(const HostExecutable& host, const char16_t* arguments);
+uint32_t OpenHalvornApp(const HostExecutable& host);
+
+}  // namespace console_launcher
