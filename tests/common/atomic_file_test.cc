@@ -11,7 +11,7 @@
 
 #include "common/utf.h"
 #include "common/win_error.h"
-#include "platform/scoped_temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ std::vector<std::string> Names(const std::filesystem::path& folder) {
 
 class AtomicFileTest : public ::testing::Test {
  protected:
-  test::ScopedTempFolder folder_;
+  test::TempFolder folder_;
   const std::filesystem::path state_ = folder_ / "profiles_popups.json";
 };
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <system_error>
 
-#include "common/launch_log.h"
+#include "support/launch_log.h"
 #include "common/win_error.h"
 #include "host/errors.h"
 #include "platform/process.h"

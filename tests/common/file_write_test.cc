@@ -9,7 +9,7 @@
 
 #include "common/utf.h"
 #include "common/win_error.h"
-#include "platform/scoped_temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ platform::File Open(const std::filesystem::path& path, platform::File::Dispositi
 
 class FileWriteTest : public ::testing::Test {
  protected:
-  test::ScopedTempFolder folder_;
+  test::TempFolder folder_;
 };
 
 TEST_F(FileWriteTest, WritesTheWholeBufferAndClearsTheError) {

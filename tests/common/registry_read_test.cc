@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/win_error.h"
-#include "platform/scoped_temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ class RegistryReadTest : public ::testing::Test {
     ASSERT_EQ(reg::WriteValue(reg::Hive::kUsers, kKey, name, type, data), 0u);
   }
 
-  test::ScopedTempFolder folder_;
+  test::TempFolder folder_;
 };
 
 TEST_F(RegistryReadTest, StringsLoseTheirTerminatorButNoCharacter) {

@@ -11,7 +11,7 @@
 #include <ostream>
 #include <string>
 
-#include "common/launch_log.h"
+#include "support/launch_log.h"
 #include "host/errors.h"
 #include "platform/module.h"
 #include "platform/text.h"

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/scoped_temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ class RegistryTest : public ::testing::Test {
   void TearDown() override { g_chosen_path = nullptr; }
   static void Choose(const std::string& path) { g_chosen_path = path.c_str(); }
 
-  test::ScopedTempFolder folder_;
+  test::TempFolder folder_;
   const std::string path_ = (folder_ / "registry.db").string();
 };
 

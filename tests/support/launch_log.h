@@ -15,11 +15,12 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/temp_folder.h"
 
 namespace test {
 
@@ -83,16 +84,11 @@ inline std::vector<LaunchRecord> ParseLaunchLog(const std::string& text) {
 // folder is the test's scratch space too; it is removed at the end.
 class LaunchLog {
  public:
-  LaunchLog()
-      : folder_(MakeFolder()), path_(folder_ / "launches.jsonl"), variable_("BRENWICK_LAUNCH_LOG", path_.string()) {}
+  LaunchLog() : path_(folder_.path() / "launches.jsonl"), variable_("BRENWICK_LAUNCH_LOG", path_.string()) {}
   LaunchLog(const LaunchLog&) = delete;
   LaunchLog& operator=(const LaunchLog&) = delete;
-  ~LaunchLog() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
 
-  const std::filesystem::path& folder() const { return folder_; }
+  const std::filesystem::path& folder() const { return folder_.path(); }
 
   std::vector<LaunchRecord> Read() const {
     std::ifstream in(path_, std::ios::binary);
@@ -113,21 +109,7 @@ class LaunchLog {
   }
 
  private:
-  static std::filesystem::path MakeFolder() {
-    std::random_device random;
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = "brenwick-launch-";
-    if (info != nullptr) name.append(info->name()).append("-");
-    name.append(std::to_string(random()));
-    for (char& c : name) {
-      if (c == '/') c = '_';  // parameterised test names carry a slash
-    }
-    auto folder = std::filesystem::temp_directory_path() / name;
-    std::filesystem::create_directories(folder);
-    return folder;
-  }
-
-  std::filesystem::path folder_;
+  TempFolder folder_;
   std::filesystem::path path_;
   ScopedEnvironmentVariable variable_;
 };

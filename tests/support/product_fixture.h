@@ -1,0 +1,70 @@
+#pragma once
+// The built product loaded by the substitute agent exactly as the suite's agent loads it, with fakes
+// of the suite's components registered, started on the manual clock. Tear-down stops and releases it
+// and fails the test on anything the product left behind.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "agent/agent.h"
+#include "agent/components/suite_components.h"
+#include "agent/text.h"
+#include "platform/resource_module.h"
+#include "support/launch_log.h"
+
+namespace test {
+
+inline std::u16string BuiltFile(const char* file_name) {
+  const char* folder = std::getenv("BRENWICK_BIN_DIR");
+  return agent::FromUtf8(std::string(folder != nullptr ? folder : ".") + "/" + file_name);
+}
+
+// Product string `id` as the English string module holds it.
+inline std::u16string EnglishText(uint32_t id) {
+  uint32_t error = 0;
+  static const platform::ResourceModule module =
+      platform::ResourceModule::Load(BuiltFile("lang/en-us/brenwick.txtui"), 0, &error);
+  EXPECT_TRUE(module) << "the English string module is missing";
+  return module.String(id).value_or(u"");
+}
+
+class ProductTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    product_.emplace(agent_.LoadProduct(BuiltFile("brenwick.so")));
+    ASSERT_TRUE(*product_) << agent::ToUtf8(product_->load_error());
+    ASSERT_EQ(product_->Init(), 0u);
+    ASSERT_EQ(product_->Start(), 0u);
+    agent_.RunUntilIdle();
+  }
+
+  void TearDown() override {
+    if (!product_ || !*product_) return;
+    product_->Stop();
+    product_->UnInit();
+    product_->Release();
+    EXPECT_THAT(suite_.Leaks(), ::testing::IsEmpty());
+    const agent::ShutdownReport report = agent_.Shutdown();
+    EXPECT_THAT(report.leaks, ::testing::IsEmpty());
+    EXPECT_THAT(report.faults, ::testing::IsEmpty());
+  }
+
+  // The popup shown `index`-th (agent::kLastShown for the last one); fails the test when there is none.
+  agent::PopupView Shown(size_t index = agent::kLastShown) {
+    auto view = agent_.popups().Shown(index);
+    EXPECT_TRUE(view.has_value()) << "no popup shown at " << index;
+    return view.value_or(agent::PopupView{});
+  }
+
+  LaunchLog launches_;
+  agent::Agent agent_{agent::Mode::kManual};
+  agent::SuiteComponents suite_{agent_.components(), agent_.timeline()};
+  std::optional<agent::Product> product_;
+};
+
+}  // namespace test
