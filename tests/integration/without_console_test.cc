@@ -1,0 +1,61 @@
+// This program is built into a folder of its own, without the product console next to it: every
+// attempt to open the console fails, as it does on a machine where the console is missing.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "common/console_launcher.h"
+#include "common/popup_building.h"
+#include "common/popup_handler_base.h"
+#include "support/launch_log.h"
+#include "support/log_capture.h"
+#include "support/product_fixture.h"
+#include "support/started_hub.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+
+std::vector<std::u16string> Results(agent::Agent& agent) {
+  std::vector<std::u16string> results;
+  for (const auto& report : agent.popup_results().Reports()) results.push_back(report.result);
+  return results;
+}
+
+TEST(WithoutConsoleTest, TheConsoleCannotStartHere) { EXPECT_EQ(OpenHalvorn(nullptr), 2u); }
+
+class ThreatLinkWithoutConsoleTest : public test::ProductTest {};
+
+TEST_F(ThreatLinkWithoutConsoleTest, TheLinkLogsTheFailureAndStillReportsInteracted) {
+  test::LogCapture log;
+  suite_.fyr_statistics().RaiseStatistics(5, 1, u"evil.exe");
+  agent_.RunUntilIdle();
+  EXPECT_EQ(agent_.popups().ClickLink(agent::kLastShown), 0);
+  agent_.RunUntilIdle();
+  EXPECT_TRUE(log.Has("InfectedItemEventHandler::OnLinkClicked", "Failed to open halvorn err:2"));
+  EXPECT_THAT(Results(agent_), ElementsAre(u"interacted"));
+  EXPECT_TRUE(launches_.Read().empty());
+}
+
+TEST(OpenerWithoutConsoleTest, TheLinkLogsTheFailureAndStillReportsInteracted) {
+  test::LaunchLog launches;
+  agent::Agent agent(agent::Mode::kManual);
+  test::LogCapture log;
+  {
+    test::StartedHub hub(agent);
+    const popup::PopupType type = hub.popups().RegisterPopupType();
+    popup::BuildAndShow(hub.internal(), nullptr, type, kShowForce, [&](popup::Handle& handle) {
+      handle.Page(type).SetEventHandler(new NotificationOpenerPopupHandler(&hub.internal(), 3, 4, 77));
+    });
+    agent.RunUntilIdle();
+    EXPECT_EQ(agent.popups().ClickLink(agent::kLastShown), 0);
+    agent.RunUntilIdle();
+    hub.popups().UnregisterPopupType(type);
+  }
+  EXPECT_TRUE(log.Has("NotificationOpenerPopupHandler::OnLinkClicked", "OpenHalvornNotification failed err: 2"));
+  EXPECT_THAT(Results(agent), ElementsAre(u"interacted"));
+  EXPECT_TRUE(launches.Read().empty());
+  EXPECT_TRUE(agent.Shutdown().clean());
+}
+
+}  // namespace
