@@ -1,0 +1,71 @@
+#pragma once
+// Where the popup controller calls into the product: its own thread with the real driver, and the
+// acting thread with the manual driver (a FIFO pumped by the manual scheduler, so that callbacks the
+// product caused run when the test drains, never inside the product's own call).
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "agent/scheduler.h"
+
+namespace agent {
+
+class CallbackLane {
+ public:
+  virtual ~CallbackLane() = default;
+  // Runs `task` later, after every task posted before it.
+  virtual void Post(Task task) = 0;
+  // Runs `task` on the lane and waits for it (inline on the lane's own thread, and with the manual
+  // driver on the calling thread).
+  virtual void Call(const Task& task) = 0;
+  // Runs or waits for every task posted so far.
+  virtual void Flush() = 0;
+  // Flushes, then stops: later posts run inline on the poster's thread.
+  virtual void Stop() = 0;
+};
+
+// A thread that runs posted tasks one at a time, in posting order.
+class ThreadLane final : public CallbackLane {
+ public:
+  ThreadLane();
+  ~ThreadLane() override;
+
+  void Post(Task task) override;
+  void Call(const Task& task) override;
+  void Flush() override;
+  void Stop() override;
+
+ private:
+  void Loop();
+
+  std::mutex mutex_;  // guards tasks_, busy_, stopping_
+  std::condition_variable changed_;
+  std::deque<Task> tasks_;
+  bool busy_ = false;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+// The manual driver's lane: each post schedules one pump on the scheduler; Call runs inline.
+class ManualLane final : public CallbackLane {
+ public:
+  explicit ManualLane(Scheduler& scheduler);
+
+  void Post(Task task) override;
+  void Call(const Task& task) override;
+  void Flush() override;
+  void Stop() override;
+
+ private:
+  bool RunOne();
+
+  Scheduler& scheduler_;
+  std::mutex mutex_;  // guards tasks_, stopped_
+  std::deque<Task> tasks_;
+  bool stopped_ = false;
+};
+
+}  // namespace agent

@@ -1,0 +1,41 @@
+#pragma once
+// The manual driver: nothing runs until RunUntilIdle or AdvanceTo is called, and then everything runs
+// on the calling thread, in due order. Other threads (the popup controller's dialog thread, a
+// component's thread in a test) may schedule at any time.
+
+#include <mutex>
+#include <thread>
+
+#include "agent/scheduler.h"
+#include "agent/task_queue.h"
+
+namespace agent {
+
+class Clock;
+
+class ManualScheduler final : public Scheduler {
+ public:
+  explicit ManualScheduler(Clock& clock);
+  ~ManualScheduler() override;
+
+  int64_t Now() const override;
+  TaskId ScheduleAt(int64_t due_ms, Task task) override;
+  bool Cancel(TaskId id) override;
+  // Throws std::logic_error when called from inside a task it runs, or when the tasks due at one
+  // instant never end (a task that keeps scheduling itself with no delay).
+  void RunUntilIdle() override;
+  void AdvanceTo(int64_t elapsed_ms) override;
+  void Stop() override;
+
+ private:
+  class DriverGuard;
+
+  Clock& clock_;
+  std::mutex driver_mutex_;   // one driver at a time; taken before mutex_
+  std::thread::id driver_;    // the thread running tasks now, guarded by mutex_
+  mutable std::mutex mutex_;  // guards queue_, stopped_, driver_
+  TaskQueue queue_;
+  bool stopped_ = false;
+};
+
+}  // namespace agent

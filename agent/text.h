@@ -1,0 +1,20 @@
+#pragma once
+// Small text helpers for the agent's readable records.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace agent {
+
+std::u16string FromUtf8(std::string_view utf8);
+std::string ToUtf8(std::u16string_view utf16);
+// Decimal digits of `value`.
+std::u16string Decimal(int64_t value);
+// `text` in double quotes; "(null)" for a null pointer.
+std::u16string Quoted(std::u16string_view text);
+std::u16string Quoted(const char16_t* text);
+// The text a null-terminated pointer holds, empty for null.
+std::u16string TextOf(const char16_t* text);
+
+}  // namespace agent

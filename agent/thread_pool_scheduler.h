@@ -1,0 +1,42 @@
+#pragma once
+// The real driver: a pool of worker threads runs tasks as they come due on the agent's clock.
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "agent/scheduler.h"
+#include "agent/task_queue.h"
+
+namespace agent {
+
+class Clock;
+
+class ThreadPoolScheduler final : public Scheduler {
+ public:
+  ThreadPoolScheduler(const Clock& clock, int workers);
+  ~ThreadPoolScheduler() override;
+
+  int64_t Now() const override;
+  TaskId ScheduleAt(int64_t due_ms, Task task) override;
+  bool Cancel(TaskId id) override;
+  void RunUntilIdle() override;
+  void AdvanceTo(int64_t elapsed_ms) override;
+  void Stop() override;
+
+ private:
+  void WorkerLoop();
+  bool IdleLocked(int64_t now_ms) const;
+
+  const Clock& clock_;
+  std::mutex mutex_;  // guards queue_, running_, stopped_
+  std::condition_variable work_changed_;
+  std::condition_variable idle_changed_;
+  TaskQueue queue_;
+  int running_ = 0;
+  bool stopped_ = false;
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace agent
