@@ -7,10 +7,29 @@
 #include "agent/text.h"
 #include "agent/thread_pool_scheduler.h"
 
+#include <nlohmann/json.hpp>
+
+#include "platform/module.h"
+
 namespace agent {
 namespace {
 
 constexpr int kWorkerThreads = 2;
+
+// The product's texts as the suite would install them; the product's folder is the folder the agent
+// and the product were installed to.
+std::string DefaultProductInfo() {
+  uint32_t error = 0;
+  std::u16string folder = platform::ThisModulePath(&error);
+  folder.resize(folder.rfind(platform::kPathSeparator) + 1);
+  nlohmann::json document = {
+      {"texts",
+       {{{"id", 2}, {"section", "BASE"}, {"text", "Brenwick Security"}},
+        {{"id", 400}, {"section", "Desktop"}, {"text", ToUtf8(folder)}},
+        {{"id", 422}, {"section", "Desktop"}, {"text", ToUtf8(folder)}}}},
+      {"placeholders", {{"ProductName", "Brenwick Security"}}}};
+  return document.dump();
+}
 
 ClockOptions ClockFor(const AgentOptions& options) {
   ClockOptions clock = options.clock;
@@ -26,6 +45,7 @@ Agent::Agent(const AgentOptions& options) : mode_(options.mode), clock_(std::mak
   const bool manual = mode_ == Mode::kManual;
   if (manual) clock_installation_ = std::make_unique<ClockSourceInstallation>(clock_->source());
   timeline_ = std::make_unique<Timeline>(*clock_);
+  host_environment_ = std::make_unique<HostEnvironment>(*timeline_);
   if (manual) {
     scheduler_ = std::make_unique<ManualScheduler>(*clock_);
   } else {
@@ -56,6 +76,12 @@ Agent::Agent(const AgentOptions& options) : mode_(options.mode), clock_(std::mak
   components_->Register(kProductStateName, {{IProductStateControllerClient::iid,
                                              static_cast<IProductStateControllerClient*>(product_state_.get())}});
   components_->Register(kPopupResultSinkName, {{kEcEventsClientIid, static_cast<IServPlugin*>(popup_results_.get())}});
+  suite_ = std::make_unique<SuiteComponents>(*components_, *timeline_);
+
+  // The product reads the same product information through the host and through its own library.
+  const std::string product_info = DefaultProductInfo();
+  product_info_->LoadJson(product_info);
+  host_environment_->WriteProductInfo(product_info);
 }
 
 Agent::~Agent() { Shutdown(); }
@@ -100,6 +126,8 @@ ShutdownReport Agent::Shutdown() {
   append(popups_->Shutdown());
   append(event_queue_->Shutdown());
   append(components_->Leaks());
+  append(suite_->Leaks());
+  host_environment_->CollectLaunches();
   append(product_state_->Leaks());
   for (const auto& library : libraries_) {
     if (library->live_objects > 0) {

@@ -25,8 +25,10 @@
 
 #include "agent/clock.h"
 #include "agent/component_manager.h"
+#include "agent/components/suite_components.h"
 #include "agent/elevated_operations.h"
 #include "agent/event_queue.h"
+#include "agent/host_environment.h"
 #include "agent/popup_controller.h"
 #include "agent/popup_result_sink.h"
 #include "agent/product.h"
@@ -83,6 +85,10 @@ class Agent {
   ProductInfo& product_info() { return *product_info_; }
   ElevatedOperations& elevated_operations() { return *elevated_; }
   PopupResultSink& popup_results() { return *popup_results_; }
+  // The fakes of the suite's components the notifiers watch.
+  SuiteComponents& suite() { return *suite_; }
+  // The registry database, launch log and product-information file of this agent.
+  HostEnvironment& host_environment() { return *host_environment_; }
 
   // Manual: runs everything due now on the calling thread, including work posted meanwhile.
   // Real time: waits until nothing is due or running and the popup controller is idle.
@@ -108,6 +114,7 @@ class Agent {
   std::unique_ptr<Clock> clock_;
   std::unique_ptr<ClockSourceInstallation> clock_installation_;
   std::unique_ptr<Timeline> timeline_;
+  std::unique_ptr<HostEnvironment> host_environment_;
   std::unique_ptr<Scheduler> scheduler_;
   std::unique_ptr<ComponentManager> components_;
   std::unique_ptr<EventQueue> event_queue_;
@@ -117,6 +124,7 @@ class Agent {
   std::unique_ptr<ProductInfo> product_info_;
   std::unique_ptr<ElevatedOperations> elevated_;
   std::unique_ptr<PopupResultSink> popup_results_;
+  std::unique_ptr<SuiteComponents> suite_;
   std::vector<std::shared_ptr<LoadedLibrary>> libraries_;
   std::unique_ptr<ShutdownReport> report_;
 };

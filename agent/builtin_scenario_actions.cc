@@ -1,21 +1,12 @@
 // The scenario actions every scenario can use: product state changes, acting as the user on popups,
 // moving time, and notes.
 
-#include <limits>
-
 #include "agent/agent.h"
 #include "agent/scenario_actions.h"
 #include "agent/text.h"
 
 namespace agent {
 namespace {
-
-uint32_t Unsigned32(const std::string& name, int64_t value) {
-  if (value < 0 || value > std::numeric_limits<uint32_t>::max()) {
-    throw ScenarioError("argument \"" + name + "\" is out of range");
-  }
-  return static_cast<uint32_t>(value);
-}
 
 // An action on a popup on screen; fails the step when there is none to act on.
 ScenarioAction PopupAction(std::function<bool(PopupController&, size_t)> act) {
@@ -29,8 +20,8 @@ ScenarioAction PopupAction(std::function<bool(PopupController&, size_t)> act) {
 
 const bool kRegistered = [] {
   RegisterScenarioAction("profile", [](StepArgs& args) -> ScenarioStepRunner {
-    const uint32_t state = Unsigned32("state", args.Integer("state"));
-    const uint32_t profile = Unsigned32("profile", args.Integer("profile", 1));
+    const uint32_t state = args.Unsigned32("state");
+    const uint32_t profile = args.Unsigned32("profile", 1);
     return
         [state, profile](ScenarioContext& context) { context.agent.product_state().SetProfileState(state, profile); };
   });
@@ -44,7 +35,7 @@ const bool kRegistered = [] {
   });
   RegisterScenarioAction("click_button", [](StepArgs& args) -> ScenarioStepRunner {
     const size_t popup = args.Popup();
-    const uint32_t button = Unsigned32("button", args.Integer("button"));
+    const uint32_t button = args.Unsigned32("button");
     return [popup, button](ScenarioContext& context) {
       if (!context.agent.popups().ClickButton(popup, button)) throw ScenarioError("no such popup on screen");
     };

@@ -66,6 +66,10 @@ Scenario ParseScenario(std::string_view json_text) {
   return scenario;
 }
 
+// Programs a step started write their start record on their own time; a step waits this long for
+// the launch log to settle, so that the timeline shows the start at the step that caused it.
+constexpr std::chrono::milliseconds kLaunchQuiet(20);
+
 void PlayScenario(Agent& agent, const Scenario& scenario) {
   const auto start = std::chrono::steady_clock::now();
   ScenarioContext context{agent};
@@ -81,6 +85,7 @@ void PlayScenario(Agent& agent, const Scenario& scenario) {
       throw ScenarioError(StepName(step.number, step.action) + ": " + error.what());
     }
     agent.RunUntilIdle();
+    agent.host_environment().CollectLaunches(kLaunchQuiet);
   }
 }
 

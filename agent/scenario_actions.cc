@@ -1,5 +1,7 @@
 #include "agent/scenario_actions.h"
 
+#include <limits>
+
 #include <map>
 #include <mutex>
 
@@ -52,6 +54,23 @@ int64_t StepArgs::Integer(const std::string& name) {
 
 int64_t StepArgs::Integer(const std::string& name, int64_t fallback) {
   return step_.contains(name) ? Integer(name) : (read_.insert(name), fallback);
+}
+
+uint64_t StepArgs::Unsigned(const std::string& name) {
+  const nlohmann::json& value = Get(name);
+  if (value.is_number_unsigned()) return value.get<uint64_t>();
+  if (value.is_number_integer()) throw ScenarioError("argument \"" + name + "\" must not be negative");
+  throw ScenarioError("argument \"" + name + "\" must be an integer");
+}
+
+uint32_t StepArgs::Unsigned32(const std::string& name) {
+  const uint64_t value = Unsigned(name);
+  if (value > std::numeric_limits<uint32_t>::max()) throw ScenarioError("argument \"" + name + "\" is out of range");
+  return static_cast<uint32_t>(value);
+}
+
+uint32_t StepArgs::Unsigned32(const std::string& name, uint32_t fallback) {
+  return step_.contains(name) ? Unsigned32(name) : (read_.insert(name), fallback);
 }
 
 bool StepArgs::Boolean(const std::string& name) {

@@ -41,6 +41,10 @@ class StepArgs {
 
   int64_t Integer(const std::string& name);
   int64_t Integer(const std::string& name, int64_t fallback);
+  // A non-negative integer of at most 64 bits (event ids) or 32 bits (codes, counts, states).
+  uint64_t Unsigned(const std::string& name);
+  uint32_t Unsigned32(const std::string& name);
+  uint32_t Unsigned32(const std::string& name, uint32_t fallback);
   bool Boolean(const std::string& name);
   std::string String(const std::string& name);
   // "popup": "last" (the default) or an index in show order; answers the controller's reference.

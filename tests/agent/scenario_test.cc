@@ -54,7 +54,11 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{R"({"steps": [{"at": 0, "do": "profile", "state": 2, "stat": 3}]})",
                       "step 1 (\"profile\"): unknown argument \"stat\""},
         MalformedCase{R"({"steps": [{"at": 0, "do": "profile", "state": -2}]})",
-                      "argument \"state\" is out of range"}));
+                      "argument \"state\" must not be negative"},
+        MalformedCase{R"({"steps": [{"at": 0, "do": "profile", "state": 4294967296}]})",
+                      "argument \"state\" is out of range"},
+        MalformedCase{R"({"steps": [{"at": 0, "do": "fyr_statistics", "event_id": 1, "count": 1}]})",
+                      "missing argument \"name\""}));
 
 TEST(ScenarioTest, PlaysStepsAtTheirTimesAndActsOnPopups) {
   CallLog log;

@@ -6,7 +6,6 @@
 #include <functional>
 
 #include "common/popup_building.h"
-#include "support/launch_log.h"
 #include "support/started_hub.h"
 
 namespace {
@@ -78,11 +77,10 @@ TEST_F(PopupHandlerTest, TheBaseAnswersForButtonsAndTheLinkWithoutReporting) {
 }
 
 TEST_F(PopupHandlerTest, TheOpenersLinkOpensTheConsoleOnTheEventAndReportsInteracted) {
-  test::LaunchLog launches;
   Show(new CountedHandler<NotificationOpenerPopupHandler>(&destroyed_, &hub_.internal(), 12u, 99u, uint64_t{0}));
   EXPECT_EQ(agent_.popups().ClickLink(agent::kLastShown), 0);
   agent_.RunUntilIdle();
-  const auto records = launches.WaitFor(1);
+  const auto records = agent_.host_environment().WaitForLaunches(1);
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].program, "halvorn");
   EXPECT_THAT(records[0].argv, ElementsAre("source:popup", "selectevent:0"));

@@ -27,7 +27,7 @@ class DisinfectNotifierTest : public test::ProductTest {
 TEST_F(DisinfectNotifierTest, AnEndSoonAfterTheShowClosesThePopupThreeSecondsAfterTheShow) {
   Start();
   ASSERT_TRUE(OnScreen());
-  EXPECT_EQ(Shown().pages[0].title, test::EnglishText(170));
+  EXPECT_EQ(Shown().pages[0].title, Text(170));
   agent_.AdvanceBy(1000);
   End();
   EXPECT_TRUE(OnScreen()) << "not closed at the end event";
@@ -107,17 +107,17 @@ TEST_F(DisinfectNotifierTest, PeerCodesStartBothLayoutsAndTwoAndThreeBothEnd) {
   suite_.vshield_peer().RaiseDisinfect(kVShieldRealTimeDisinfectStarted);
   agent_.RunUntilIdle();
   const agent::PopupView real_time = Shown();
-  EXPECT_EQ(real_time.OwnPage()->title, test::EnglishText(173));
-  EXPECT_EQ(real_time.OwnPage()->text, test::EnglishText(174));
+  EXPECT_EQ(real_time.OwnPage()->title, Text(173));
+  EXPECT_EQ(real_time.OwnPage()->text, Text(174));
   ASSERT_EQ(real_time.pages.size(), 3u) << "the start page, the shared details page and the real-time details";
-  EXPECT_EQ(real_time.pages[2].text, test::EnglishText(175));
+  EXPECT_EQ(real_time.pages[2].text, Text(175));
   EXPECT_EQ(real_time.OwnPage()->compact, real_time.type);
   EXPECT_EQ(real_time.OwnPage()->details, real_time.pages[2].type);
 
   suite_.vshield_peer().RaiseDisinfect(kVShieldDisinfectStarted);
   agent_.RunUntilIdle();
-  EXPECT_EQ(Shown().OwnPage()->title, test::EnglishText(170));
-  EXPECT_EQ(Shown().OwnPage()->text, test::EnglishText(171));
+  EXPECT_EQ(Shown().OwnPage()->title, Text(170));
+  EXPECT_EQ(Shown().OwnPage()->text, Text(171));
 
   agent_.AdvanceBy(5000);
   suite_.vshield_peer().RaiseDisinfect(kVShieldDisinfectEnded);

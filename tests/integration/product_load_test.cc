@@ -25,7 +25,24 @@ TEST(ProductLoadTest, RunsTheWholeLifecycleAndGivesEverythingBack) {
   Product hub = agent.LoadProduct(BuiltLibrary("brenwick.so"));
   ASSERT_TRUE(hub) << ToUtf8(hub.load_error()) << " create result " << hub.create_result();
   ASSERT_EQ(hub.Init(), winerr::kSuccess);
-  // No component the notifiers watch is registered: none starts, and the hub stops itself.
+  EXPECT_EQ(hub.Start(), winerr::kSuccess);
+  agent.RunUntilIdle();
+  EXPECT_EQ(hub.Stop(), winerr::kSuccess);
+  EXPECT_EQ(hub.UnInit(), winerr::kSuccess);
+  hub.Release();
+  const ShutdownReport report = agent.Shutdown();
+  EXPECT_THAT(report.leaks, IsEmpty());
+  EXPECT_THAT(report.faults, IsEmpty());
+}
+
+TEST(ProductLoadTest, WhenNoNotifierCanStartTheHubStopsItselfAndAnswers1627) {
+  Agent agent(Mode::kManual);
+  // Without the components the notifiers watch, none starts.
+  agent.components().Unregister(u"FyrStatisticsClient");
+  agent.components().Unregister(u"FyrAdapterClient");
+  Product hub = agent.LoadProduct(BuiltLibrary("brenwick.so"));
+  ASSERT_TRUE(hub);
+  ASSERT_EQ(hub.Init(), winerr::kSuccess);
   EXPECT_EQ(hub.Start(), winerr::kFunctionFailed);
   agent.RunUntilIdle();
   EXPECT_EQ(hub.UnInit(), winerr::kSuccess);

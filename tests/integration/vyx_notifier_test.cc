@@ -19,7 +19,7 @@ class VyxNotifierTest : public test::ProductTest {
   std::vector<std::string> ClickLinkAndReadLaunch() {
     EXPECT_EQ(agent_.popups().ClickLink(agent::kLastShown), 0);
     agent_.RunUntilIdle();
-    const auto records = launches_.WaitFor(1);
+    const auto records = agent_.host_environment().WaitForLaunches(1);
     return records.empty() ? std::vector<std::string>{} : records.back().argv;
   }
   std::vector<agent::PopupResultReport> Reports() { return agent_.popup_results().Reports(); }
@@ -33,13 +33,13 @@ TEST_F(VyxNotifierTest, OneItemOrNoneShowsTheItemPopupWithItsDetailsPage) {
     ASSERT_EQ(popup.pages.size(), 2u) << "count " << count;
     const auto& compact = popup.pages[0];
     const auto& details = popup.pages[1];
-    EXPECT_EQ(compact.title, test::EnglishText(155));
-    EXPECT_EQ(compact.text, common::ReplaceAll(test::EnglishText(156), u"{0}", u"evil.exe"));
-    EXPECT_EQ(details.title, test::EnglishText(155));
-    EXPECT_EQ(details.text, test::EnglishText(157));
+    EXPECT_EQ(compact.title, Text(155));
+    EXPECT_EQ(compact.text, common::ReplaceAll(Text(156), u"{0}", u"evil.exe"));
+    EXPECT_EQ(details.title, Text(155));
+    EXPECT_EQ(details.text, Text(157));
     for (const auto* page : {&compact, &details}) {
       EXPECT_EQ(page->icon, u"qvui_icon_critical");
-      EXPECT_EQ(page->link_caption, test::EnglishText(163));
+      EXPECT_EQ(page->link_caption, Text(163));
       EXPECT_EQ(page->timeout_s, 30u);
       EXPECT_TRUE(page->has_handler);
       EXPECT_EQ(page->compact, compact.type);
@@ -53,8 +53,8 @@ TEST_F(VyxNotifierTest, TwoItemsOrMoreShowTheGroupPopupWithoutAName) {
   agent_.RunUntilIdle();
   const agent::PopupView popup = Shown();
   ASSERT_EQ(popup.pages.size(), 1u);
-  EXPECT_EQ(popup.pages[0].title, test::EnglishText(158));
-  EXPECT_EQ(popup.pages[0].text, test::EnglishText(159));
+  EXPECT_EQ(popup.pages[0].title, Text(158));
+  EXPECT_EQ(popup.pages[0].text, Text(159));
   EXPECT_EQ(popup.pages[0].text.find(u"evil.exe"), std::u16string::npos);
   EXPECT_EQ(popup.pages[0].compact, 0u) << "a group popup declares no type pair";
 }
@@ -63,10 +63,10 @@ TEST_F(VyxNotifierTest, ANameHoldingThePlaceholderIsInsertedOnce) {
   suite_.fyr_statistics().RaiseStatistics(1, 1, u"a{0}b");
   suite_.fyr_statistics().RaiseExploit(2, u"{0}{0}");
   agent_.RunUntilIdle();
-  EXPECT_EQ(Shown(0).pages[0].text, common::ReplaceAll(test::EnglishText(156), u"{0}", u"a{0}b"));
-  EXPECT_EQ(Shown(1).pages[0].text, common::ReplaceAll(test::EnglishText(161), u"{0}", u"{0}{0}"));
-  EXPECT_EQ(Shown(1).pages[0].title, test::EnglishText(160));
-  EXPECT_EQ(Shown(1).pages[1].text, test::EnglishText(162));
+  EXPECT_EQ(Shown(0).pages[0].text, common::ReplaceAll(Text(156), u"{0}", u"a{0}b"));
+  EXPECT_EQ(Shown(1).pages[0].text, common::ReplaceAll(Text(161), u"{0}", u"{0}{0}"));
+  EXPECT_EQ(Shown(1).pages[0].title, Text(160));
+  EXPECT_EQ(Shown(1).pages[1].text, Text(162));
 }
 
 struct LinkCase {
@@ -128,11 +128,11 @@ TEST_F(VyxNotifierTest, WhileAProfileIsActiveItemPopupsWaitAndExploitsShowAnyway
   suite_.fyr_statistics().RaiseExploit(3, u"b");
   agent_.RunUntilIdle();
   ASSERT_EQ(agent_.popups().ShownCount(), 2u);
-  EXPECT_EQ(Shown(0).pages[0].title, test::EnglishText(158));
-  EXPECT_EQ(Shown(1).pages[0].title, test::EnglishText(160));
+  EXPECT_EQ(Shown(0).pages[0].title, Text(158));
+  EXPECT_EQ(Shown(1).pages[0].title, Text(160));
   agent_.product_state().SetProfileState(kProfileStateInactive);
   agent_.RunUntilIdle();
-  EXPECT_EQ(Shown().pages[0].title, test::EnglishText(155));
+  EXPECT_EQ(Shown().pages[0].title, Text(155));
 }
 
 }  // namespace

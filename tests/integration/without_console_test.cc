@@ -7,7 +7,6 @@
 #include "common/console_launcher.h"
 #include "common/popup_building.h"
 #include "common/popup_handler_base.h"
-#include "support/launch_log.h"
 #include "support/log_capture.h"
 #include "support/product_fixture.h"
 #include "support/started_hub.h"
@@ -34,11 +33,10 @@ TEST_F(ThreatLinkWithoutConsoleTest, TheLinkLogsTheFailureAndStillReportsInterac
   agent_.RunUntilIdle();
   EXPECT_TRUE(log.Has("InfectedItemEventHandler::OnLinkClicked", "Failed to open halvorn err:2"));
   EXPECT_THAT(Results(agent_), ElementsAre(u"interacted"));
-  EXPECT_TRUE(launches_.Read().empty());
+  EXPECT_TRUE(agent_.host_environment().Launches().empty());
 }
 
 TEST(OpenerWithoutConsoleTest, TheLinkLogsTheFailureAndStillReportsInteracted) {
-  test::LaunchLog launches;
   agent::Agent agent(agent::Mode::kManual);
   test::LogCapture log;
   {
@@ -54,7 +52,7 @@ TEST(OpenerWithoutConsoleTest, TheLinkLogsTheFailureAndStillReportsInteracted) {
   }
   EXPECT_TRUE(log.Has("NotificationOpenerPopupHandler::OnLinkClicked", "OpenHalvornNotification failed err: 2"));
   EXPECT_THAT(Results(agent), ElementsAre(u"interacted"));
-  EXPECT_TRUE(launches.Read().empty());
+  EXPECT_TRUE(agent.host_environment().Launches().empty());
   EXPECT_TRUE(agent.Shutdown().clean());
 }
 

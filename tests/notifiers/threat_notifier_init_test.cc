@@ -6,7 +6,6 @@
 #include <functional>
 #include <string>
 
-#include "agent/components/suite_components.h"
 #include "notifiers/threats/disinfect_notifier.h"
 #include "notifiers/threats/vyx_notifier.h"
 #include "support/log_capture.h"
@@ -46,7 +45,7 @@ class NotifierInitTest : public ::testing::TestWithParam<InitCase> {
 
   agent::Agent agent_{agent::Mode::kManual};
   test::StartedHub hub_{agent_};
-  agent::SuiteComponents suite_{agent_.components(), agent_.timeline()};
+  agent::SuiteComponents& suite_ = agent_.suite();
   test::LogCapture log_;
 };
 

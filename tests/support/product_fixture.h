@@ -12,10 +12,8 @@
 #include <vector>
 
 #include "agent/agent.h"
-#include "agent/components/suite_components.h"
 #include "agent/text.h"
 #include "platform/resource_module.h"
-#include "support/launch_log.h"
 
 namespace test {
 
@@ -48,11 +46,14 @@ class ProductTest : public ::testing::Test {
     product_->Stop();
     product_->UnInit();
     product_->Release();
-    EXPECT_THAT(suite_.Leaks(), ::testing::IsEmpty());
     const agent::ShutdownReport report = agent_.Shutdown();
     EXPECT_THAT(report.leaks, ::testing::IsEmpty());
     EXPECT_THAT(report.faults, ::testing::IsEmpty());
   }
+
+  // Product string `id` as the product shows it: the English text with the product's placeholders
+  // expanded through the agent's product information.
+  std::u16string Text(uint32_t id) { return agent_.product_info().Expand(EnglishText(id)); }
 
   // The popup shown `index`-th (agent::kLastShown for the last one); fails the test when there is none.
   agent::PopupView Shown(size_t index = agent::kLastShown) {
@@ -61,9 +62,8 @@ class ProductTest : public ::testing::Test {
     return view.value_or(agent::PopupView{});
   }
 
-  LaunchLog launches_;
   agent::Agent agent_{agent::Mode::kManual};
-  agent::SuiteComponents suite_{agent_.components(), agent_.timeline()};
+  agent::SuiteComponents& suite_ = agent_.suite();
   std::optional<agent::Product> product_;
 };
 

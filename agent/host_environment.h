@@ -1,0 +1,63 @@
+#pragma once
+// What the agent chooses for the whole process while it runs: a scratch folder of its own holding the
+// registry database the product reads and writes (exported through the platform's registry hook),
+// the launch log the suite's stub programs append to, and the product-information file the
+// product-information library reads. Environment variables it sets are put back when it goes.
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace agent {
+
+class Timeline;
+
+struct LaunchRecord {
+  std::string program;
+  int64_t pid = 0;
+  std::vector<std::string> argv;
+};
+
+class HostEnvironment {
+ public:
+  explicit HostEnvironment(Timeline& timeline);
+  ~HostEnvironment();
+  HostEnvironment(const HostEnvironment&) = delete;
+  HostEnvironment& operator=(const HostEnvironment&) = delete;
+
+  const std::filesystem::path& folder() const { return folder_; }
+  const std::filesystem::path& registry_path() const { return registry_path_; }
+  const std::filesystem::path& product_info_path() const { return product_info_path_; }
+
+  // Replaces what the product-information library reads (the agent's product information format).
+  void WriteProductInfo(const std::string& json) const;
+
+  // Every start the stub programs recorded so far.
+  std::vector<LaunchRecord> Launches() const;
+  // Waits until at least `count` starts are recorded (started programs write on their own time); the
+  // bound only keeps a start that never happened from hanging the caller.
+  std::vector<LaunchRecord> WaitForLaunches(size_t count, std::chrono::milliseconds bound = std::chrono::seconds(10)) const;
+  // Appends the starts recorded since the last call to the timeline, once the log has stayed
+  // unchanged for `quiet` (programs started a moment ago are still writing).
+  void CollectLaunches(std::chrono::milliseconds quiet = std::chrono::milliseconds(0));
+
+ private:
+  struct SavedVariable {
+    std::string name;
+    std::optional<std::string> value;
+  };
+  void SetVariable(const std::string& name, const std::string& value);
+
+  Timeline& timeline_;
+  std::filesystem::path folder_;
+  std::filesystem::path registry_path_;
+  std::filesystem::path launch_log_path_;
+  std::filesystem::path product_info_path_;
+  std::string registry_path_utf8_;
+  std::vector<SavedVariable> saved_;
+  size_t collected_ = 0;
+};
+
+}  // namespace agent
