@@ -1,8 +1,8 @@
 #pragma once
 // The unit of deferred work the host's event queue and serial executors run.
 
-// A work item runs once. Whoever holds it owns it: the queue takes ownership when it accepts the
-// item, calls Execute on its own thread and then Release.
+// Whoever holds a work item owns it: the queue takes ownership when it accepts the item, calls
+// Execute on its own thread (once, or once per period for a periodic timer) and then Release.
 class EqWorkItem {
  public:
   virtual ~EqWorkItem() = default;
@@ -10,7 +10,7 @@ class EqWorkItem {
   // Destroys the item. Owners that may hold a null item use ReleaseWorkItem instead.
   virtual void Release() { delete this; }
 
-  // Runs the bound call. Called at most once.
+  // Runs the bound call.
   virtual void Execute() = 0;
 };
 
