@@ -3,9 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <random>
-#include <sstream>
 #include <thread>
 
 #include "agent/text.h"
@@ -41,7 +39,7 @@ HostEnvironment::HostEnvironment(Timeline& timeline)
       product_info_path_(folder_ / "productinfo.json") {
   registry_path_utf8_ = registry_path_.string();
   g_registry_path.store(registry_path_utf8_.c_str());
-  SetVariable("BRENWICK_LAUNCH_LOG", launch_log_path_.string());
+  SetVariable(kLaunchLogVariable, launch_log_path_.string());
   SetVariable("BRENWICK_PRODUCT_INFO", product_info_path_.string());
 }
 
@@ -60,35 +58,6 @@ void HostEnvironment::SetVariable(const std::string& name, const std::string& va
 
 void HostEnvironment::WriteProductInfo(const std::string& json) const {
   std::ofstream(product_info_path_, std::ios::binary | std::ios::trunc) << json;
-}
-
-std::vector<LaunchRecord> HostEnvironment::Launches() const {
-  std::vector<LaunchRecord> records;
-  std::ifstream in(launch_log_path_);
-  for (std::string line; std::getline(in, line);) {
-    const auto record = nlohmann::json::parse(line, nullptr, /*allow_exceptions=*/false);
-    if (!record.is_object()) continue;  // a line still being written
-    LaunchRecord launch;
-    launch.program = record.value("program", std::string());
-    launch.pid = record.value("pid", int64_t{0});
-    if (const auto argv = record.find("argv"); argv != record.end() && argv->is_array()) {
-      for (const auto& argument : *argv) {
-        if (argument.is_string()) launch.argv.push_back(argument.get<std::string>());
-      }
-    }
-    records.push_back(std::move(launch));
-  }
-  return records;
-}
-
-std::vector<LaunchRecord> HostEnvironment::WaitForLaunches(size_t count, std::chrono::milliseconds bound) const {
-  const auto deadline = std::chrono::steady_clock::now() + bound;
-  std::vector<LaunchRecord> records = Launches();
-  while (records.size() < count && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    records = Launches();
-  }
-  return records;
 }
 
 void HostEnvironment::CollectLaunches(std::chrono::milliseconds quiet) {

@@ -10,15 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "agent/launch_log.h"
+
 namespace agent {
 
 class Timeline;
-
-struct LaunchRecord {
-  std::string program;
-  int64_t pid = 0;
-  std::vector<std::string> argv;
-};
 
 class HostEnvironment {
  public:
@@ -35,10 +31,9 @@ class HostEnvironment {
   void WriteProductInfo(const std::string& json) const;
 
   // Every start the stub programs recorded so far.
-  std::vector<LaunchRecord> Launches() const;
-  // Waits until at least `count` starts are recorded (started programs write on their own time); the
-  // bound only keeps a start that never happened from hanging the caller.
-  std::vector<LaunchRecord> WaitForLaunches(size_t count, std::chrono::milliseconds bound = std::chrono::seconds(10)) const;
+  std::vector<LaunchRecord> Launches() const { return ReadLaunchLog(launch_log_path_); }
+  // Waits until at least `count` starts are recorded (see agent::WaitForLaunches).
+  std::vector<LaunchRecord> WaitForLaunches(size_t count) const { return agent::WaitForLaunches(launch_log_path_, count); }
   // Appends the starts recorded since the last call to the timeline, once the log has stayed
   // unchanged for `quiet` (programs started a moment ago are still writing).
   void CollectLaunches(std::chrono::milliseconds quiet = std::chrono::milliseconds(0));

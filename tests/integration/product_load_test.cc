@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "agent/agent.h"
@@ -20,14 +21,18 @@ std::u16string BuiltLibrary(const char* file_name) {
   return FromUtf8(std::string(folder != nullptr ? folder : ".") + "/" + file_name);
 }
 
-TEST(ProductLoadTest, RunsTheWholeLifecycleAndGivesEverythingBack) {
-  Agent agent(Mode::kManual);
-  Product hub = agent.LoadProduct(BuiltLibrary("brenwick.so"));
-  ASSERT_TRUE(hub) << ToUtf8(hub.load_error()) << " create result " << hub.create_result();
-  ASSERT_EQ(hub.Init(), winerr::kSuccess);
-  EXPECT_EQ(hub.Start(), winerr::kSuccess);
+// Loads, initialises and starts the product; answers Start's result.
+uint32_t LoadAndStart(Agent& agent, std::optional<Product>& hub) {
+  hub.emplace(agent.LoadProduct(BuiltLibrary("brenwick.so")));
+  EXPECT_TRUE(*hub) << ToUtf8(hub->load_error()) << " create result " << hub->create_result();
+  EXPECT_EQ(hub->Init(), winerr::kSuccess);
+  const uint32_t started = hub->Start();
   agent.RunUntilIdle();
-  EXPECT_EQ(hub.Stop(), winerr::kSuccess);
+  return started;
+}
+
+// Uninitialises and releases the product and expects the agent to find nothing left behind.
+void ReleaseAndCheck(Agent& agent, Product& hub) {
   EXPECT_EQ(hub.UnInit(), winerr::kSuccess);
   hub.Release();
   const ShutdownReport report = agent.Shutdown();
@@ -35,21 +40,22 @@ TEST(ProductLoadTest, RunsTheWholeLifecycleAndGivesEverythingBack) {
   EXPECT_THAT(report.faults, IsEmpty());
 }
 
+TEST(ProductLoadTest, RunsTheWholeLifecycleAndGivesEverythingBack) {
+  Agent agent(Mode::kManual);
+  std::optional<Product> hub;
+  ASSERT_EQ(LoadAndStart(agent, hub), winerr::kSuccess);
+  EXPECT_EQ(hub->Stop(), winerr::kSuccess);
+  ReleaseAndCheck(agent, *hub);
+}
+
 TEST(ProductLoadTest, WhenNoNotifierCanStartTheHubStopsItselfAndAnswers1627) {
   Agent agent(Mode::kManual);
   // Without the components the notifiers watch, none starts.
   agent.components().Unregister(u"FyrStatisticsClient");
   agent.components().Unregister(u"FyrAdapterClient");
-  Product hub = agent.LoadProduct(BuiltLibrary("brenwick.so"));
-  ASSERT_TRUE(hub);
-  ASSERT_EQ(hub.Init(), winerr::kSuccess);
-  EXPECT_EQ(hub.Start(), winerr::kFunctionFailed);
-  agent.RunUntilIdle();
-  EXPECT_EQ(hub.UnInit(), winerr::kSuccess);
-  hub.Release();
-  const ShutdownReport report = agent.Shutdown();
-  EXPECT_THAT(report.leaks, IsEmpty());
-  EXPECT_THAT(report.faults, IsEmpty());
+  std::optional<Product> hub;
+  EXPECT_EQ(LoadAndStart(agent, hub), winerr::kFunctionFailed);
+  ReleaseAndCheck(agent, *hub);
 }
 
 TEST(ProductLoadTest, TheObjectNameIsCaseSensitive) {
