@@ -1,5 +1,7 @@
 #include "hub/brenwick.h"
 
+#include <utility>
+
 #include "common/logging.h"
 #include "common/placeholders.h"
 #include "common/work_items.h"
@@ -137,6 +139,7 @@ uint32_t CBrenwick::Start() {
     Stop();
     return code;
   }
+  observing_product_state_ = true;
   if (const uint32_t code = product_state_->GetSettingsAsync()) {
     logging::logger_stream(logging::kLevelError, kFunction) << u"GetSettingsAsync failed " << code;
   }
@@ -166,7 +169,8 @@ uint32_t CBrenwick::Start() {
 uint32_t CBrenwick::Stop() {
   const logging::tracer trace(u"CBrenwick::Stop");
   gate_.Stop();
-  if (product_state_) product_state_->UnregisterObserver(this);
+  // A host may stop a hub that already stopped itself in a failed Start.
+  if (std::exchange(observing_product_state_, false)) product_state_->UnregisterObserver(this);
   DestroyExecutor();
   for (const auto& notifier : notifiers_) notifier->UnInit();
   return winerr::kSuccess;
@@ -186,6 +190,7 @@ uint32_t CBrenwick::UnInit() {
   karma_client_.reset();
   elevated_operations_.reset();
   component_manager_ = nullptr;
+  event_queue_ = nullptr;
   notifiers_.clear();
   product_info_.reset();
   strings_.Unload();

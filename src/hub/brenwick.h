@@ -76,6 +76,7 @@ class CBrenwick final : public IBrenwick, public INotificationsInternal, public 
   hub::StringTable strings_;
   qv::framework::plugin_holder<IServPlugin> elevated_operations_;
   qv::framework::plugin_holder<IProductStateControllerClient> product_state_;
+  bool observing_product_state_ = false;
   qv::framework::plugin_holder<popup::PopupController> popup_controller_;
   qv::framework::plugin_holder<IProductInfoUI> product_info_;
   IEventQueue* event_queue_ = nullptr;

@@ -152,8 +152,11 @@ TEST_F(HubTest, StartFailsWith1627WhenNoNotifierStartsAndHasStoppedItself) {
   EXPECT_EQ(agent_.product_state().ObserverCount(), 0u) << "Stop unregistered the observer";
   EXPECT_EQ(agent_.event_queue().ExecutorCount(), 0u) << "Stop destroyed the serial executor";
   for (const auto& log : logs_) EXPECT_EQ(log->uninits, 0);
+  hub_->Stop();  // a host that stops it once more changes nothing
   hub_->UnInit();
   ExpectNothingHeld();
+  hub_.reset();
+  EXPECT_TRUE(agent_.Shutdown().clean()) << "no observer was unregistered twice";
 }
 
 TEST_F(HubTest, StartFailsWhenTheProductStateRefusesTheObserver) {
