@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/text_utils.h"
+#include "platform/registry.h"
 #include "support/log_capture.h"
 #include "support/product_fixture.h"
 
@@ -133,6 +134,29 @@ TEST_F(VyxNotifierTest, WhileAProfileIsActiveItemPopupsWaitAndExploitsShowAnyway
   agent_.product_state().SetProfileState(kProfileStateInactive);
   agent_.RunUntilIdle();
   EXPECT_EQ(Shown().pages[0].title, Text(155));
+}
+
+}  // namespace
+
+namespace {
+
+// The user's language, chosen before the product starts, gives the popups their texts.
+TEST(VyxNotifierLanguageTest, PopupsSpeakTheLanguageTheSuiteChose) {
+  agent::Agent agent(agent::Mode::kManual);
+  ASSERT_EQ(platform::registry::WriteString(platform::registry::Hive::kUsers, u".DEFAULT\\Software\\SetID",
+                                            u"wslibsite_lang", u"ja-jp"),
+            0u);
+  agent::Product product = agent.LoadProduct(test::BuiltFile("brenwick.so"));
+  ASSERT_EQ(product.Init(), 0u);
+  ASSERT_EQ(product.Start(), 0u);
+  agent.suite().fyr_statistics().RaiseStatistics(1, 1, u"evil.exe");
+  agent.RunUntilIdle();
+  ASSERT_EQ(agent.popups().ShownCount(), 1u);
+  EXPECT_EQ(agent.popups().Shown(0)->pages[0].title, u"脅威をブロックしました");
+  product.Stop();
+  product.UnInit();
+  product.Release();
+  EXPECT_TRUE(agent.Shutdown().clean());
 }
 
 }  // namespace

@@ -1,0 +1,149 @@
+// The string and style modules: the user's language and writing direction from the registry, this
+// module's folder first, then the product's folder named by product information.
+
+#include "common/localized_module.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "agent/agent.h"
+#include "agent/text.h"
+#include "common/module_directory.h"
+#include "common/product_info_binding.h"
+#include "platform/module.h"
+#include "platform/registry.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace reg = platform::registry;
+using ::testing::HasSubstr;
+
+constexpr std::u16string_view kSetId = u".DEFAULT\\Software\\SetID";
+// The product's modules are named after it; this program's own would be named after the program.
+constexpr const char16_t* kModule = u"brenwick.dll";
+
+class LocalizedModuleTest : public ::testing::Test {
+ protected:
+  void SetUp() override { UseProductFolder(product_.path()); }
+
+  static fs::path ModuleFolder() { return fs::path(agent::ToUtf8(common::GetModuleDirectory())); }
+
+  void SetLanguage(std::u16string_view language) {
+    ASSERT_EQ(reg::WriteString(reg::Hive::kUsers, kSetId, u"wslibsite_lang", language), 0u);
+  }
+  void SetRightToLeft(uint32_t rtl) { ASSERT_EQ(reg::WriteDword(reg::Hive::kUsers, kSetId, u"rtl", rtl), 0u); }
+
+  // What product information names as the product's folder.
+  void UseProductFolder(const fs::path& folder) {
+    nlohmann::json info = {{"texts", {{{"id", 400}, {"section", "Desktop"}, {"text", folder.string() + "/"}}}}};
+    agent_.host_environment().WriteProductInfo(info.dump());
+  }
+
+  // Puts a module (a copy of the English string module: any bundle will do) at `path`.
+  static void PlaceModule(const fs::path& path) {
+    fs::create_directories(path.parent_path());
+    fs::copy_file(ModuleFolder() / "lang/en-us/brenwick.txtui", path, fs::copy_options::overwrite_existing);
+  }
+
+  static std::string PathOf(const platform::ResourceModule& module) { return agent::ToUtf8(module.path()); }
+
+  agent::Agent agent_{agent::Mode::kManual};  // the registry database and product information of this test
+  test::TempFolder product_;
+};
+
+TEST_F(LocalizedModuleTest, WithoutAChosenLanguageTheEnglishModuleIsLoaded) {
+  EXPECT_EQ(common::UserInterfaceLanguage(), u"en-us");
+  const auto module = common::LoadLocalizedModule(kModule, true, common::kLoadAsResources);
+  ASSERT_TRUE(module);
+  EXPECT_EQ(fs::path(PathOf(module)), ModuleFolder() / "lang/en-us/brenwick.txtui");
+  SetLanguage(u"");
+  EXPECT_EQ(common::UserInterfaceLanguage(), u"en-us") << "an empty value means the default";
+}
+
+TEST_F(LocalizedModuleTest, TheChosenLanguagesModuleIsLoaded) {
+  SetLanguage(u"ja-jp");
+  const auto module = common::LoadLocalizedModule(kModule, true, common::kLoadAsResources);
+  ASSERT_TRUE(module);
+  EXPECT_EQ(fs::path(PathOf(module)), ModuleFolder() / "lang/ja-jp/brenwick.txtui");
+  EXPECT_EQ(module.String(155), u"脅威をブロックしました");
+}
+
+TEST_F(LocalizedModuleTest, AModuleFoundOnlyInTheProductFolderIsLoadedFromThereAndItsPathReported) {
+  SetLanguage(u"xx-test");
+  const fs::path expected = product_.path() / "lang/xx-test/brenwick.txtui";
+  PlaceModule(expected);
+  ::testing::internal::CaptureStderr();
+  const auto module = common::LoadLocalizedModule(kModule, true, common::kLoadAsResources);
+  const std::string debug_output = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(module);
+  EXPECT_EQ(fs::path(PathOf(module)).lexically_normal(), expected.lexically_normal());
+  EXPECT_THAT(debug_output, HasSubstr(PathOf(module)));
+}
+
+TEST_F(LocalizedModuleTest, AModuleInNeitherFolderIsNotLoaded) {
+  SetLanguage(u"xx-missing");
+  EXPECT_FALSE(common::LoadLocalizedModule(kModule, true, common::kLoadAsResources));
+  UseProductFolder(product_.path() / "nowhere");
+  EXPECT_FALSE(common::LoadLocalizedModule(u"other.dll", true, common::kLoadAsResources));
+}
+
+TEST_F(LocalizedModuleTest, TheWritingDirectionChoosesTheStyleModulesFolder) {
+  PlaceModule(product_.path() / "ui/ltr/brenwick.ui");
+  PlaceModule(product_.path() / "ui/rtl/brenwick.ui");
+  EXPECT_FALSE(common::IsRightToLeft());
+  EXPECT_THAT(PathOf(common::LoadLocalizedModule(kModule, false, 0)), HasSubstr("/ui/ltr/brenwick.ui"));
+  SetRightToLeft(1);
+  EXPECT_TRUE(common::IsRightToLeft());
+  EXPECT_THAT(PathOf(common::LoadLocalizedModule(kModule, false, 0)), HasSubstr("/ui/rtl/brenwick.ui"));
+  SetRightToLeft(2);
+  EXPECT_FALSE(common::IsRightToLeft()) << "only 1 means right to left";
+}
+
+TEST_F(LocalizedModuleTest, TheCommonStylesComeFromTheSharedModuleFirstThenThisModulesOwn) {
+  uint32_t error = 0;
+  const std::string own = fs::path(agent::ToUtf8(platform::ThisModulePath(&error))).stem().string() + ".ui";
+  EXPECT_FALSE(common::LoadCommonCssModule());
+  PlaceModule(product_.path() / "ui/ltr" / own);
+  EXPECT_THAT(PathOf(common::LoadCommonCssModule()), HasSubstr("/ui/ltr/" + own));
+  PlaceModule(product_.path() / "ui/ltr/ambrel.ui");
+  EXPECT_THAT(PathOf(common::LoadCommonCssModule()), HasSubstr("/ui/ltr/ambrel.ui"));
+}
+
+TEST_F(LocalizedModuleTest, ABrokenModuleIsNotLoaded) {
+  SetLanguage(u"xx-broken");
+  const fs::path path = product_.path() / "lang/xx-broken/brenwick.txtui";
+  fs::create_directories(path.parent_path());
+  // A valid header announcing far more strings than the file holds.
+  const char bytes[] = {'Q', 'V', 'R', 'B', 1, 0, 0, 0, 5, 0, 0, 0, 1, 0, 0, 0, 100, 0, 0, 0};
+  std::ofstream(path, std::ios::binary).write(bytes, sizeof bytes);
+  EXPECT_FALSE(common::LoadLocalizedModule(kModule, true, common::kLoadAsResources));
+}
+
+class ProductInfoBindingTest : public LocalizedModuleTest {};
+
+TEST_F(ProductInfoBindingTest, BindsToTheProductInformationLibraryAndReadsItsTexts) {
+  common::ProductInfoBinding binding;
+  ASSERT_EQ(binding.Bind(), 0u);
+  EXPECT_TRUE(binding.bound());
+  EXPECT_EQ(agent::ToUtf8(binding.Text(common::kTextProductFolder, common::kSectionDesktop)),
+            product_.path().string() + "/");
+  EXPECT_EQ(binding.Text(999, common::kSectionBase), u"") << "an unknown text";
+  binding.Unbind();
+  EXPECT_EQ(binding.Text(common::kTextProductFolder, common::kSectionDesktop), u"");
+}
+
+TEST_F(ProductInfoBindingTest, AnObjectWithoutTheInterfaceAnswers632AndStaysUnbound) {
+  agent_.host_environment().WriteProductInfo(R"({"answer_interface": false})");
+  common::ProductInfoBinding binding;
+  EXPECT_EQ(binding.Bind(), 632u);
+  EXPECT_FALSE(binding.bound());
+}
+
+}  // namespace
