@@ -99,9 +99,9 @@ void WriteCpp(const std::string& path, const std::string& function, const std::v
 int main(int argc, char** argv) {
   CLI::App app{"Builds a resource bundle"};
   std::string strings_path, out_path, cpp_path, cpp_function = "OwnResourceBundle";
-  std::vector<std::string> resource_specs;
+  std::vector<std::string> resource_arguments;
   app.add_option("--strings", strings_path, "String table (JSON object of id -> text)");
-  app.add_option("--resource", resource_specs, "TYPE:NAME:FILE, repeatable");
+  app.add_option("--resource", resource_arguments, "TYPE:NAME:FILE, repeatable");
   app.add_option("--out", out_path, "Bundle file to write");
   app.add_option("--cpp", cpp_path, "C++ source to write instead of a bundle file");
   app.add_option("--function", cpp_function, "Function the C++ source defines");
@@ -110,11 +110,11 @@ int main(int argc, char** argv) {
     std::map<uint32_t, std::u16string> strings;
     if (!strings_path.empty()) strings = ReadStrings(strings_path);
     std::vector<Resource> resources;
-    for (const auto& spec : resource_specs) {
-      const size_t a = spec.find(':');
-      const size_t b = a == std::string::npos ? a : spec.find(':', a + 1);
-      if (b == std::string::npos) throw std::runtime_error("bad --resource " + spec + " (TYPE:NAME:FILE)");
-      resources.push_back({spec.substr(0, a), spec.substr(a + 1, b - a - 1), ReadFile(spec.substr(b + 1))});
+    for (const auto& argument : resource_arguments) {
+      const size_t a = argument.find(':');
+      const size_t b = a == std::string::npos ? a : argument.find(':', a + 1);
+      if (b == std::string::npos) throw std::runtime_error("bad --resource " + argument + " (TYPE:NAME:FILE)");
+      resources.push_back({argument.substr(0, a), argument.substr(a + 1, b - a - 1), ReadFile(argument.substr(b + 1))});
     }
     const auto bundle = BundleWriter().Build(strings, resources);
     if (!cpp_path.empty()) {
