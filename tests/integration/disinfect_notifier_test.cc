@@ -160,3 +160,20 @@ TEST_F(DisinfectNotifierTest, WhileBusyTheStartPopupIsDiscardedButCounted) {
 }
 
 }  // namespace
+
+namespace {
+
+// The controller may still call the popup's handler after the notifier stopped (the end notification
+// of the popup the notifier closed on its way out); the handler must still be there and must not call
+// the stopped notifier.
+TEST_F(DisinfectNotifierTest, CallbacksThatArriveAfterTheNotifierStoppedAreHarmless) {
+  Start();
+  agent_.popups().MouseEnter(agent::kLastShown);
+  product_->Stop();
+  product_->UnInit();
+  agent_.RunUntilIdle();  // the end notification and the handler's release arrive now
+  EXPECT_FALSE(OnScreen());
+  agent_.AdvanceBy(10'000);
+}
+
+}  // namespace

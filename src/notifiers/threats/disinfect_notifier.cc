@@ -18,13 +18,54 @@ constexpr uint32_t kRealTimeDetailsText = 175;
 
 }  // namespace
 
+void DisinfectPopupHandler::Attach() {
+  std::lock_guard count(count_lock_);
+  ++attached_;
+}
+
+void DisinfectPopupHandler::Orphan() {
+  {
+    std::unique_lock observer(observer_lock_);
+    observer_ = nullptr;
+  }
+  std::unique_lock count(count_lock_);
+  orphaned_ = true;
+  if (attached_ != 0) return;
+  count.unlock();
+  delete this;
+}
+
+void DisinfectPopupHandler::Release() {
+  std::unique_lock count(count_lock_);
+  if (attached_ != 0) --attached_;
+  if (!orphaned_ || attached_ != 0) return;
+  count.unlock();
+  delete this;
+}
+
+int DisinfectPopupHandler::Notify(int (DisinfectPopupObserver::*call)(), int fallback) {
+  std::shared_lock observer(observer_lock_);
+  return observer_ != nullptr ? (observer_->*call)() : fallback;
+}
+
+void DisinfectPopupHandler::OnShow() {
+  std::shared_lock observer(observer_lock_);
+  if (observer_ != nullptr) observer_->OnShow();
+}
+
+int DisinfectPopupHandler::OnMouseEnter() { return Notify(&DisinfectPopupObserver::OnMouseEnter, 1); }
+
+int DisinfectPopupHandler::OnMouseLeave() { return Notify(&DisinfectPopupObserver::OnMouseLeave, 1); }
+
 int DisinfectPopupHandler::OnCloseClicked() {
-  observer_->OnCloseClicked();
+  Notify(&DisinfectPopupObserver::OnCloseClicked, 0);
   Report(kPopupResultClosed);
   return 0;
 }
 
-DisinfectNotifier::~DisinfectNotifier() = default;
+DisinfectNotifier::~DisinfectNotifier() {
+  if (handler_ != nullptr) std::exchange(handler_, nullptr)->Orphan();
+}
 
 uint32_t DisinfectNotifier::Init(INotificationsInternal* internal, IServMain* serv_main) {
   static constexpr const char16_t* kFunction = u"DisinfectNotifier::Init";
@@ -60,7 +101,8 @@ uint32_t DisinfectNotifier::Init(INotificationsInternal* internal, IServMain* se
     error(u"Failed to get VShield com client plugin");
     return fail(code);
   }
-  handler_ = std::make_unique<DisinfectPopupHandler>(internal_, this);
+  if (handler_ != nullptr) std::exchange(handler_, nullptr)->Orphan();
+  handler_ = new DisinfectPopupHandler(internal_, this);
   fyr_adapter_->RegisterSink(this);
   vshield_peer_->RegisterDisinfectCallback(&DisinfectNotifier::OnVShieldDisinfectEvent, this);
   return winerr::kSuccess;
@@ -73,12 +115,13 @@ uint32_t DisinfectNotifier::UnInit() {
   if (fyr_adapter_) fyr_adapter_->UnregisterSink(this);
   vshield_peer_.reset();
   fyr_adapter_.reset();
+  // Letting go of the handler first means no popup callback can start a close timer after it is cancelled.
+  if (handler_ != nullptr) std::exchange(handler_, nullptr)->Orphan();
   {
     std::lock_guard timer(timer_lock_);
     close_timer_.reset();
   }
   CloseCurrentPopup();
-  handler_.reset();
   event_queue_ = nullptr;
   types_.reset();
   internal_ = nullptr;
@@ -120,6 +163,7 @@ bool DisinfectNotifier::ShowPopup(PopupTypeIndex type) {
   popup::PopupController* controller = internal_->GetPopupController();
   popup::handle_holder handle = popup::handle_holder::adopt(controller, controller->MakeUnique(types_[type]));
   if (!handle) return false;
+  handler_->Attach();
   FillPopup(*handle.get(), type);
 
   const uint32_t result = internal_->ShowNotification(handle.get(), kShowDiscardWhileBusy);
@@ -141,10 +185,10 @@ void DisinfectNotifier::FillPopup(popup::Handle& handle, PopupTypeIndex type) {
   const popup::PopupType t3 = types_[kRealTimeDetails];
   const auto text = [this](uint32_t id) { return internal_->LoadString(id); };
 
-  handle.Page(types_[type]).SetIcon(popup::kIconCritical).SetEventHandler(handler_.get()).SetTypePair(t0, t1);
+  handle.Page(types_[type]).SetIcon(popup::kIconCritical).SetEventHandler(handler_).SetTypePair(t0, t1);
   handle.Page(t1)
       .SetIcon(popup::kIconCritical)
-      .SetEventHandler(handler_.get())
+      .SetEventHandler(handler_)
       .SetTitle(text(kFyrTitle).c_str())
       .SetText(text(kFyrDetailsText).c_str())
       .SetTypePair(t0, t1)
@@ -158,7 +202,7 @@ void DisinfectNotifier::FillPopup(popup::Handle& handle, PopupTypeIndex type) {
         .SetTypePair(t2, t3);
     handle.Page(t3)
         .SetIcon(popup::kIconCritical)
-        .SetEventHandler(handler_.get())
+        .SetEventHandler(handler_)
         .SetTitle(text(kRealTimeTitle).c_str())
         .SetText(text(kRealTimeDetailsText).c_str())
         .SetTypePair(t0, t1)

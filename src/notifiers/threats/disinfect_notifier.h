@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 
 #include "common/plugin_holder.h"
 #include "common/popup_building.h"
@@ -31,7 +32,10 @@ class DisinfectPopupObserver {
   ~DisinfectPopupObserver() = default;
 };
 
-// One handler, owned by the notifier, serves every disinfection popup.
+// One handler serves every disinfection popup. The notifier owns it while it runs; the popup
+// controller may still call it for popups it has not let go of when the notifier stops, so the handler
+// outlives the notifier's ownership until the last popup carrying it is released, and from the moment
+// the notifier lets go it no longer calls the notifier.
 class DisinfectPopupHandler final : public PopupHandlerBase {
  public:
   static constexpr uint32_t kNotifierCode = 1;
@@ -40,14 +44,28 @@ class DisinfectPopupHandler final : public PopupHandlerBase {
   DisinfectPopupHandler(INotificationsInternal* internal, DisinfectPopupObserver* observer)
       : PopupHandlerBase(internal, kNotifierCode, kPopupCode), observer_(observer) {}
 
-  void Release() override {}  // the notifier owns it
-  void OnShow() override { observer_->OnShow(); }
-  int OnMouseEnter() override { return observer_->OnMouseEnter(); }
-  int OnMouseLeave() override { return observer_->OnMouseLeave(); }
+  // One more popup carries the handler; the controller gives it back through Release, once per popup.
+  void Attach();
+  // The notifier lets go: waits for observer calls in flight, makes no more, and ends the handler once
+  // no popup carries it.
+  void Orphan();
+
+  void Release() override;
+  void OnShow() override;
+  int OnMouseEnter() override;
+  int OnMouseLeave() override;
   int OnCloseClicked() override;
 
  private:
+  ~DisinfectPopupHandler() override = default;
+  // Calls the observer unless the notifier let go; answers `fallback` then.
+  int Notify(int (DisinfectPopupObserver::*call)(), int fallback);
+
+  std::shared_mutex observer_lock_;  // shared during observer calls; Orphan takes it exclusively
   DisinfectPopupObserver* observer_;
+  std::mutex count_lock_;  // guards the two fields below
+  uint32_t attached_ = 0;
+  bool orphaned_ = false;
 };
 
 class DisinfectNotifier final : public INotificationsPlg, public IFyrEvents, public DisinfectPopupObserver {
@@ -103,5 +121,5 @@ class DisinfectNotifier final : public INotificationsPlg, public IFyrEvents, pub
   std::atomic<uint32_t> mouse_inside_{0};
   uint32_t items_count_ = 0;  // disinfections started and not yet ended
   qv::framework::timer_holder close_timer_;
-  std::unique_ptr<DisinfectPopupHandler> handler_;
+  DisinfectPopupHandler* handler_ = nullptr;  // see DisinfectPopupHandler for its lifetime
 };

@@ -1,0 +1,53 @@
+// The product on real threads: component events from several threads at once, the popup controller's
+// own thread acting as the user, timers on the agent's workers. Run under the thread sanitizer too.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "components/fyr_adapter.h"
+#include "support/product_fixture.h"
+
+namespace {
+
+using ::testing::IsEmpty;
+
+TEST(RealTimeTest, ConcurrentDetectionsAndDisinfectionsLeaveNothingBehind) {
+  agent::Agent agent(agent::Mode::kRealTime);
+  agent::Product product = agent.LoadProduct(test::BuiltFile("brenwick.so"));
+  ASSERT_TRUE(product);
+  ASSERT_EQ(product.Init(), 0u);
+  ASSERT_EQ(product.Start(), 0u);
+  agent.RunUntilIdle();
+
+  constexpr int kThreads = 4;
+  constexpr int kEventsPerThread = 25;
+  std::vector<std::thread> components;
+  for (int t = 0; t < kThreads; ++t) {
+    components.emplace_back([&agent, t] {
+      for (int i = 0; i < kEventsPerThread; ++i) {
+        agent.suite().fyr_statistics().RaiseStatistics(static_cast<uint64_t>(t * 1000 + i), 1 + i % 3, u"item.exe");
+        agent.suite().fyr_adapter().RaiseDetection(kFyrDisinfectionStarted);
+        if (i % 5 == 0) agent.product_state().SetFullScreen(i % 10 == 0);
+        agent.suite().fyr_adapter().RaiseDetection(kFyrDisinfectionEnded);
+      }
+    });
+  }
+  for (auto& thread : components) thread.join();
+  agent.product_state().SetFullScreen(false);
+  agent.RunUntilIdle();
+  for (size_t i = 0; i < 5 && agent.popups().VisibleCount() > 0; ++i) agent.popups().ClickClose(agent::kLastShown);
+  agent.RunUntilIdle();
+
+  EXPECT_GT(agent.popups().ShownCount(), 0u);
+  product.Stop();
+  product.UnInit();
+  product.Release();
+  const agent::ShutdownReport report = agent.Shutdown();
+  EXPECT_THAT(report.leaks, IsEmpty());
+  EXPECT_THAT(report.faults, IsEmpty());
+}
+
+}  // namespace
