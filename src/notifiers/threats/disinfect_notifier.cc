@@ -30,14 +30,16 @@ void DisinfectPopupHandler::Orphan() {
   }
   std::unique_lock count(count_lock_);
   orphaned_ = true;
-  if (attached_ != 0) return;
-  count.unlock();
-  delete this;
+  EndIfUnused(count);
 }
 
 void DisinfectPopupHandler::Release() {
   std::unique_lock count(count_lock_);
   if (attached_ != 0) --attached_;
+  EndIfUnused(count);
+}
+
+void DisinfectPopupHandler::EndIfUnused(std::unique_lock<std::mutex>& count) {
   if (!orphaned_ || attached_ != 0) return;
   count.unlock();
   delete this;

@@ -58,6 +58,8 @@ class DisinfectPopupHandler final : public PopupHandlerBase {
 
  private:
   ~DisinfectPopupHandler() override = default;
+  // Destroys the handler once the notifier let go and no popup carries it; `count` holds count_lock_.
+  void EndIfUnused(std::unique_lock<std::mutex>& count);
   // Calls the observer unless the notifier let go; answers `fallback` then.
   int Notify(int (DisinfectPopupObserver::*call)(), int fallback);
 
