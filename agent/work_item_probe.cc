@@ -51,10 +51,4 @@ bool WorkItemProbe::WaitForReleases(int count, std::chrono::milliseconds timeout
   return changed_.wait_for(lock, timeout, [&] { return releases_ >= count; });
 }
 
-uint32_t PostOrRelease(IEqPoster& poster, EqWorkItem* item, const char16_t* task_name) {
-  const uint32_t code = poster.Post(task_name, nullptr, &item, 0, 0, nullptr);
-  ReleaseWorkItem(item);  // null when the queue took it
-  return code;
-}
-
 }  // namespace agent

@@ -1,6 +1,5 @@
 #pragma once
-// A test helper: work items that count how often they ran and were released, and a poster that
-// behaves as the product's posters must (it releases an item the queue refused).
+// A test helper: work items that count how often they ran and were released.
 
 #include <chrono>
 #include <condition_variable>
@@ -36,9 +35,5 @@ class WorkItemProbe {
   int runs_ = 0;
   int releases_ = 0;
 };
-
-// Posts `item` as a well-behaved poster does: when the queue refuses it (the pointer is still set),
-// the poster releases it. Answers the queue's code.
-uint32_t PostOrRelease(IEqPoster& poster, EqWorkItem* item, const char16_t* task_name = u"probe");
 
 }  // namespace agent

@@ -14,21 +14,24 @@ constexpr size_t kMaxDecoratedName = 260;
 
 // Every line, whatever its writer, binds for itself: a line is never lost because no other use of
 // the binding happens to be open at that moment.
-void Write(uint16_t nesting, uint32_t level, const char16_t* function, const char16_t* format, ...) {
+void WriteV(uint16_t nesting, uint32_t level, const char16_t* function, const char16_t* format, va_list args) {
   const BindingUse use;
+  use.table().Write(nesting, level, function, format, args);
+}
+
+void Write(uint16_t nesting, uint32_t level, const char16_t* function, const char16_t* format, ...) {
   va_list args;
   va_start(args, format);
-  use.table().Write(nesting, level, function, format, args);
+  WriteV(nesting, level, function, format, args);
   va_end(args);
 }
 
 }  // namespace
 
 void Printf(uint32_t level, const char16_t* function, const char16_t* format, ...) {
-  const BindingUse use;
   va_list args;
   va_start(args, format);
-  use.table().Write(kNestingNone, level, function, format, args);
+  WriteV(kNestingNone, level, function, format, args);
   va_end(args);
 }
 

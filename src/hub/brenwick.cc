@@ -215,33 +215,29 @@ std::u16string CBrenwick::LoadString(uint32_t id) {
   return common::ExpandProductPlaceholders(product_info_.get(), strings_.Load(id));
 }
 
-IRegistryOperations* CBrenwick::RegistryOperations(const char16_t* function) {
+bool CBrenwick::SaveThroughRegistryOperations(const char16_t* function, const RegValueRecord* record,
+                                              bool (IRegistryOperations::*save)(const RegValueRecord*)) {
+  const logging::tracer trace(function);
   if (!elevated_operations_) {
     LogError(function, u"Elevated operations client is null.");
-    return nullptr;
+    return false;
   }
   auto* operations =
       static_cast<IRegistryOperations*>(elevated_operations_->QueryInterface(IRegistryOperations::iid));
-  if (operations == nullptr) LogError(function, u"Registry operations client is null.");
-  return operations;
+  if (operations == nullptr) {
+    LogError(function, u"Registry operations client is null.");
+    return false;
+  }
+  if (!(operations->*save)(record)) LogError(function, u"Failed to save reg value.");
+  return true;  // the request reached the client
 }
 
 bool CBrenwick::SaveRegKey(const RegValueRecord* record) {
-  static constexpr const char16_t* kFunction = u"CBrenwick::SaveRegKey";
-  const logging::tracer trace(kFunction);
-  IRegistryOperations* operations = RegistryOperations(kFunction);
-  if (operations == nullptr) return false;
-  if (!operations->SaveRegValue(record)) LogError(kFunction, u"Failed to save reg value.");
-  return true;
+  return SaveThroughRegistryOperations(u"CBrenwick::SaveRegKey", record, &IRegistryOperations::SaveRegValue);
 }
 
 bool CBrenwick::SaveRegKeyAsync(const RegValueRecord* record) {
-  static constexpr const char16_t* kFunction = u"CBrenwick::SaveRegKeyAsync";
-  const logging::tracer trace(kFunction);
-  IRegistryOperations* operations = RegistryOperations(kFunction);
-  if (operations == nullptr) return false;
-  if (!operations->SaveRegValueAsync(record)) LogError(kFunction, u"Failed to save reg value.");
-  return true;
+  return SaveThroughRegistryOperations(u"CBrenwick::SaveRegKeyAsync", record, &IRegistryOperations::SaveRegValueAsync);
 }
 
 void CBrenwick::OnStateChanged(const ProductState* state, const char16_t* /*application_name*/) {

@@ -65,7 +65,9 @@ class CBrenwick final : public IBrenwick, public INotificationsInternal, public 
   };
 
   uint32_t InitKarmaNotifier();
-  IRegistryOperations* RegistryOperations(const char16_t* function);
+  // Saves `record` through the elevated operations' registry interface, traced and logged as `function`.
+  bool SaveThroughRegistryOperations(const char16_t* function, const RegValueRecord* record,
+                                     bool (IRegistryOperations::*save)(const RegValueRecord*));
   void DestroyExecutor();
 
   hub::NotifierMaker make_notifiers_;

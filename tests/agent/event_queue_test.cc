@@ -10,6 +10,7 @@
 
 #include "agent/agent.h"
 #include "agent/work_item_probe.h"
+#include "common/work_items.h"
 #include "host/errors.h"
 #include "text_matchers.h"
 
@@ -19,6 +20,11 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::SizeIs;
+
+// Posts `item` as the product does: an item the queue refuses is released by the poster.
+uint32_t PostOrRelease(IEqPoster& poster, EqWorkItem* item) {
+  return qv::framework::post(poster, u"probe", WorkItemPtr(item));
+}
 
 // Records the order in which items ran.
 class RunLog {

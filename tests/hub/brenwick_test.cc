@@ -11,7 +11,7 @@
 #include "agent/agent.h"
 #include "agent/text.h"
 #include "common/text_utils.h"
-#include "platform/resource_module.h"
+#include "support/built_files.h"
 #include "support/test_notifier.h"
 
 namespace {
@@ -317,19 +317,11 @@ class HubStringTest : public HubTest {
  protected:
   static constexpr uint32_t kWithPlaceholder = 157;
   static constexpr uint32_t kPlain = 163;
-
-  // The text as the string module holds it, before expansion.
-  static std::u16string Loaded(uint32_t id) {
-    uint32_t error = 0;
-    const auto module = platform::ResourceModule::Load(
-        agent::FromUtf8(std::string(std::getenv("BRENWICK_BIN_DIR")) + "/lang/en-us/brenwick.txtui"), 0, &error);
-    return module.String(id).value_or(u"");
-  }
 };
 
 TEST_F(HubStringTest, PlaceholdersExpandThroughAGrowingBuffer) {
   INotificationsInternal& hub = StartedHub();
-  const std::u16string loaded = Loaded(kWithPlaceholder);
+  const std::u16string loaded = test::EnglishText(kWithPlaceholder);
   agent_.product_info().SetPlaceholder(u"ProductName", u"Brenwick Total Security");
   const std::u16string expanded = hub.LoadString(kWithPlaceholder);
   EXPECT_EQ(expanded.find(u"<#"), std::u16string::npos);
@@ -352,7 +344,7 @@ TEST_F(HubStringTest, PlaceholdersExpandThroughAGrowingBuffer) {
 
 TEST_F(HubStringTest, AnExpansionTooLongToFitKeepsTheLoadedText) {
   INotificationsInternal& hub = StartedHub();
-  const std::u16string loaded = Loaded(kWithPlaceholder);
+  const std::u16string loaded = test::EnglishText(kWithPlaceholder);
   agent_.product_info().SetPlaceholder(u"ProductName", std::u16string(20 * loaded.size(), u'x'));
   EXPECT_EQ(hub.LoadString(kWithPlaceholder), loaded);
   StopAndRelease();
@@ -361,7 +353,7 @@ TEST_F(HubStringTest, AnExpansionTooLongToFitKeepsTheLoadedText) {
 TEST_F(HubStringTest, TextsWithoutPlaceholdersOrTooShortAreNotExpanded) {
   INotificationsInternal& hub = StartedHub();
   const auto before = agent_.product_info().OfferedCapacities().size();
-  EXPECT_EQ(hub.LoadString(kPlain), Loaded(kPlain));
+  EXPECT_EQ(hub.LoadString(kPlain), test::EnglishText(kPlain));
   EXPECT_EQ(hub.LoadString(999999), u"") << "an unknown id";
   EXPECT_EQ(agent_.product_info().OfferedCapacities().size(), before);
   StopAndRelease();

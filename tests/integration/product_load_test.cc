@@ -10,20 +10,16 @@
 #include "agent/agent.h"
 #include "agent/text.h"
 #include "host/errors.h"
+#include "support/built_files.h"
 
 namespace agent {
 namespace {
 
 using ::testing::IsEmpty;
 
-std::u16string BuiltLibrary(const char* file_name) {
-  const char* folder = std::getenv("BRENWICK_BIN_DIR");
-  return FromUtf8(std::string(folder != nullptr ? folder : ".") + "/" + file_name);
-}
-
 // Loads, initialises and starts the product; answers Start's result.
 uint32_t LoadAndStart(Agent& agent, std::optional<Product>& hub) {
-  hub.emplace(agent.LoadProduct(BuiltLibrary("brenwick.so")));
+  hub.emplace(agent.LoadProduct(test::BuiltFile("brenwick.so")));
   EXPECT_TRUE(*hub) << ToUtf8(hub->load_error()) << " create result " << hub->create_result();
   EXPECT_EQ(hub->Init(), winerr::kSuccess);
   const uint32_t started = hub->Start();
@@ -62,7 +58,7 @@ TEST(ProductLoadTest, TheObjectNameIsCaseSensitive) {
   Agent agent(Mode::kManual);
   ProductOptions options;
   options.object_name = u"brenwick";
-  Product hub = agent.LoadProduct(BuiltLibrary("brenwick.so"), options);
+  Product hub = agent.LoadProduct(test::BuiltFile("brenwick.so"), options);
   EXPECT_FALSE(hub);
   EXPECT_TRUE(hub.load_error().empty()) << "the library itself loaded";
   EXPECT_EQ(hub.create_result(), winerr::kNotFound);
@@ -71,7 +67,7 @@ TEST(ProductLoadTest, TheObjectNameIsCaseSensitive) {
 
 TEST(ProductLoadTest, AMissingLibraryIsReportedNotFatal) {
   Agent agent(Mode::kManual);
-  Product hub = agent.LoadProduct(BuiltLibrary("no_such_module.so"));
+  Product hub = agent.LoadProduct(test::BuiltFile("no_such_module.so"));
   EXPECT_FALSE(hub);
   EXPECT_THAT(ToUtf8(hub.load_error()), ::testing::HasSubstr("cannot load"));
   EXPECT_EQ(hub.Init(), winerr::kGenFailure);

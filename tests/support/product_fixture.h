@@ -13,23 +13,9 @@
 
 #include "agent/agent.h"
 #include "agent/text.h"
-#include "platform/resource_module.h"
+#include "support/built_files.h"
 
 namespace test {
-
-inline std::u16string BuiltFile(const char* file_name) {
-  const char* folder = std::getenv("BRENWICK_BIN_DIR");
-  return agent::FromUtf8(std::string(folder != nullptr ? folder : ".") + "/" + file_name);
-}
-
-// Product string `id` as the English string module holds it.
-inline std::u16string EnglishText(uint32_t id) {
-  uint32_t error = 0;
-  static const platform::ResourceModule module =
-      platform::ResourceModule::Load(BuiltFile("lang/en-us/brenwick.txtui"), 0, &error);
-  EXPECT_TRUE(module) << "the English string module is missing";
-  return module.String(id).value_or(u"");
-}
 
 class ProductTest : public ::testing::Test {
  protected:
