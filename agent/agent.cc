@@ -33,7 +33,7 @@ std::string DefaultProductInfo() {
 
 ClockOptions ClockFor(const AgentOptions& options) {
   ClockOptions clock = options.clock;
-  clock.manual = options.mode == Mode::kManual;
+  clock.manual = options.mode != Mode::kRealTime;
   return clock;
 }
 
@@ -43,7 +43,7 @@ Agent::Agent(Mode mode) : Agent(AgentOptions{mode, {}}) {}
 
 Agent::Agent(const AgentOptions& options) : mode_(options.mode), clock_(std::make_unique<Clock>(ClockFor(options))) {
   const bool manual = mode_ == Mode::kManual;
-  if (manual) clock_installation_ = std::make_unique<ClockSourceInstallation>(clock_->source());
+  if (clock_->manual()) clock_installation_ = std::make_unique<ClockSourceInstallation>(clock_->source());
   timeline_ = std::make_unique<Timeline>(*clock_);
   host_environment_ = std::make_unique<HostEnvironment>(*timeline_);
   if (manual) {
@@ -88,7 +88,7 @@ Agent::~Agent() { Shutdown(); }
 
 void Agent::RunUntilIdle() {
   scheduler_->RunUntilIdle();
-  if (mode_ == Mode::kRealTime) {
+  if (mode_ != Mode::kManual) {
     // The popup controller's thread and the workers feed each other: settle both.
     popups_->Flush();
     scheduler_->RunUntilIdle();

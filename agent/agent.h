@@ -9,7 +9,9 @@
 //
 // Modes: kManual runs on a manual clock (installed as the process's clock source) and nothing runs
 // until RunUntilIdle/AdvanceBy/AdvanceTo, all on the calling thread; kRealTime runs on the real clock
-// with a pool of two worker threads and a popup controller thread.
+// with a pool of two worker threads and a popup controller thread; kRealThreads has the real threads
+// of kRealTime on the manual clock of kManual, so that races between them happen at instants a test
+// chooses (AdvanceBy runs what comes due on the workers and waits until they are idle).
 //
 // Standard plug-ins registered with the component manager:
 //   "DialogQueue"                  popup::PopupController::iid
@@ -43,11 +45,12 @@ class Scheduler;
 class ClockSourceInstallation;
 struct LoadedLibrary;
 
-enum class Mode { kManual, kRealTime };
+enum class Mode { kManual, kRealTime, kRealThreads };
 
 struct AgentOptions {
   Mode mode = Mode::kManual;
-  // Start date, UTC offset and start tick of the manual clock (its `manual` flag follows `mode`).
+  // Start date, UTC offset and start tick of the manual clock (its `manual` flag follows `mode`:
+  // manual in kManual and kRealThreads).
   ClockOptions clock;
 };
 
@@ -91,9 +94,10 @@ class Agent {
   HostEnvironment& host_environment() { return *host_environment_; }
 
   // Manual: runs everything due now on the calling thread, including work posted meanwhile.
-  // Real time: waits until nothing is due or running and the popup controller is idle.
+  // Real threads: waits until nothing is due or running and the popup controller is idle.
   void RunUntilIdle();
-  // Manual only: moves agent time forward, running due timers step by step in due order.
+  // Manual clock only (kManual, kRealThreads): moves agent time forward, running due timers step by
+  // step in due order.
   void AdvanceBy(int64_t ms);
   void AdvanceTo(int64_t elapsed_ms);
   // Agent time in ms since the start.

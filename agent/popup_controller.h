@@ -55,6 +55,7 @@ struct PopupPageView {
   popup::PopupType details = 0;
   std::u16string title;
   std::u16string text;
+  std::u16string caption;
   std::u16string icon;
   std::u16string link_caption;
   std::vector<PopupButton> buttons;

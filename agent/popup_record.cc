@@ -22,7 +22,6 @@ popup::PageBuilder& PopupPage::Record(std::u16string call, Update update) {
 
 uint32_t PopupPage::Reserved0() { return winerr::kNotSupported; }
 uint32_t PopupPage::Reserved1() { return winerr::kNotSupported; }
-uint32_t PopupPage::Reserved7() { return winerr::kNotSupported; }
 uint32_t PopupPage::Reserved8() { return winerr::kNotSupported; }
 
 popup::PageBuilder& PopupPage::SetEventHandler(popup::EventHandler* new_handler) {
@@ -47,6 +46,10 @@ popup::PageBuilder& PopupPage::SetText(const char16_t* text) {
 
 popup::PageBuilder& PopupPage::SetIcon(const char16_t* icon) {
   return Record(u"SetIcon(" + Quoted(icon) + u")", [&] { view.icon = TextOf(icon); });
+}
+
+popup::PageBuilder& PopupPage::SetCaption(const char16_t* caption) {
+  return Record(u"SetCaption(" + Quoted(caption) + u")", [&] { view.caption = TextOf(caption); });
 }
 
 popup::PageBuilder& PopupPage::AddButton(uint32_t button, const char16_t* caption, uint32_t is_default) {

@@ -30,7 +30,7 @@ class PopupPage final : public popup::PageBuilder {
   PageBuilder& SetTitle(const char16_t* title) override;
   PageBuilder& SetText(const char16_t* text) override;
   PageBuilder& SetIcon(const char16_t* icon) override;
-  uint32_t Reserved7() override;
+  PageBuilder& SetCaption(const char16_t* caption) override;
   uint32_t Reserved8() override;
   PageBuilder& AddButton(uint32_t button, const char16_t* caption, uint32_t is_default) override;
   PageBuilder& SetLinkCaption(const char16_t* caption) override;

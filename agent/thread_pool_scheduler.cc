@@ -6,7 +6,7 @@
 
 namespace agent {
 
-ThreadPoolScheduler::ThreadPoolScheduler(const Clock& clock, int workers) : clock_(clock) {
+ThreadPoolScheduler::ThreadPoolScheduler(Clock& clock, int workers) : clock_(clock) {
   for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { WorkerLoop(); });
 }
 
@@ -47,8 +47,30 @@ void ThreadPoolScheduler::RunUntilIdle() {
   }
 }
 
-void ThreadPoolScheduler::AdvanceTo(int64_t) {
-  throw std::logic_error("real time cannot be advanced: use the manual mode");
+void ThreadPoolScheduler::AdvanceTo(int64_t elapsed_ms) {
+  if (!clock_.manual()) throw std::logic_error("real time cannot be advanced: use a manual clock");
+  // As the manual driver does: to each due time in turn, letting the workers finish what came due.
+  RunUntilIdle();
+  for (;;) {
+    std::optional<int64_t> next;
+    {
+      std::lock_guard lock(mutex_);
+      next = queue_.NextDue();
+    }
+    if (!next || *next > elapsed_ms) break;
+    MoveClockTo(*next);
+    RunUntilIdle();
+  }
+  MoveClockTo(elapsed_ms);
+  RunUntilIdle();
+}
+
+void ThreadPoolScheduler::MoveClockTo(int64_t elapsed_ms) {
+  {
+    std::lock_guard lock(mutex_);
+    clock_.SetElapsedMs(elapsed_ms);
+  }
+  work_changed_.notify_all();
 }
 
 void ThreadPoolScheduler::Stop() {

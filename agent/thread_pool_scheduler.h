@@ -1,8 +1,10 @@
 #pragma once
-// The real driver: a pool of worker threads runs tasks as they come due on the agent's clock.
+// The real driver: a pool of worker threads runs tasks as they come due on the agent's clock. On a
+// manual clock, time moves only through AdvanceTo; on the real clock AdvanceTo is refused.
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -15,7 +17,7 @@ class Clock;
 
 class ThreadPoolScheduler final : public Scheduler {
  public:
-  ThreadPoolScheduler(const Clock& clock, int workers);
+  ThreadPoolScheduler(Clock& clock, int workers);
   ~ThreadPoolScheduler() override;
 
   int64_t Now() const override;
@@ -27,9 +29,10 @@ class ThreadPoolScheduler final : public Scheduler {
 
  private:
   void WorkerLoop();
+  void MoveClockTo(int64_t elapsed_ms);
   bool IdleLocked(int64_t now_ms) const;
 
-  const Clock& clock_;
+  Clock& clock_;
   std::mutex mutex_;  // guards queue_, running_, stopped_
   std::condition_variable work_changed_;
   std::condition_variable idle_changed_;

@@ -46,6 +46,14 @@ std::u16string QuotedIfBlank(std::u16string path) {
 
 }  // namespace
 
+std::u16string NotificationArguments(uint64_t event_id) {
+  return common::FormatWideArgs(u"selectevent:%I64u", event_id);
+}
+
+std::u16string TaskArguments(int32_t page, uint32_t task, std::u16string_view parameter) {
+  return common::FormatWideArgs(u"sett%d task%u tparam%s", page, task, parameter);
+}
+
 HostExecutable ThisHostExecutable() {
   HostExecutable host;
   host.path = platform::ExecutablePath(&host.error);
@@ -109,11 +117,11 @@ uint32_t OpenHalvorn(const char16_t* arguments) {
 }
 
 uint32_t OpenHalvornNotification(uint64_t event_id) {
-  return OpenHalvorn(common::FormatWideArgs(u"selectevent:%I64u", event_id).c_str());
+  return OpenHalvorn(console_launcher::NotificationArguments(event_id).c_str());
 }
 
 uint32_t OpenHalvornTask(int32_t page, uint32_t task, const std::u16string& parameter) {
-  return OpenHalvorn(common::FormatWideArgs(u"sett%d task%u tparam%s", page, task, parameter).c_str());
+  return OpenHalvorn(console_launcher::TaskArguments(page, task, parameter).c_str());
 }
 
 uint32_t vpn_app_helper_t::OpenHalvornApp() {

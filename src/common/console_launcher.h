@@ -41,6 +41,11 @@ struct HostExecutable {
 // The executable of this process, as the platform reports it.
 HostExecutable ThisHostExecutable();
 
+// The console arguments OpenHalvornNotification and OpenHalvornTask pass: "selectevent:<event id>" and
+// "sett<page> task<task> tparam<parameter>".
+std::u16string NotificationArguments(uint64_t event_id);
+std::u16string TaskArguments(int32_t page, uint32_t task, std::u16string_view parameter);
+
 // The operations above for a given host executable; the public ones pass ThisHostExecutable(), tests
 // pass a host of their own.
 std::u16string ProcessDirectory(const HostExecutable& host);

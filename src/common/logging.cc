@@ -35,6 +35,14 @@ void Printf(uint32_t level, const char16_t* function, const char16_t* format, ..
   va_end(args);
 }
 
+void LogError(std::u16string_view function, std::u16string_view text) {
+  logger_stream(kLevelError, function) << text;
+}
+
+void LogError(std::u16string_view function, std::u16string_view text, uint32_t code) {
+  logger_stream(kLevelError, function) << text << code;
+}
+
 logger_stream::logger_stream(uint32_t level, std::u16string_view function) : level_(level), function_(function) {}
 
 logger_stream::~logger_stream() { Write(kNestingNone, level_, function_.c_str(), u"%s", text_.c_str()); }

@@ -5,6 +5,7 @@
 //   const logging::tracer trace(u"CBrenwick::Init");          // "-> CBrenwick::Init()" ... "<- ... [ms]"
 //   logging::Printf(logging::kLevelError, u"CBrenwick::Init", u"No evt queue");
 //   logging::logger_stream(logging::kLevelInfo, u"CBrenwick::OnStateChanged") << u"Profile acitve: " << 1;
+//   logging::LogError(u"CVyxNotifier::Init", u"Failed to get IFyrStatisticsClient: ", code);
 
 #include <cstdint>
 #include <string>
@@ -16,6 +17,11 @@ namespace logging {
 
 // One printf-style line (format: see common/wformat.h). Safe from any thread.
 void Printf(uint32_t level, const char16_t* function, const char16_t* format, ...);
+
+// An error line: `text` as written, or followed by `code` in decimal. Every failure the product logs
+// goes through one of these, so that an error line always reads "<function>: <text><code>".
+void LogError(std::u16string_view function, std::u16string_view text);
+void LogError(std::u16string_view function, std::u16string_view text, uint32_t code);
 
 // Collects one line and writes it when it goes out of scope.
 class logger_stream {

@@ -1,8 +1,60 @@
 #include "common/popup_building.h"
 
-#include "common/popup_handle_holder.h"
+#include <exception>
+#include <string>
+
+#include "common/logging.h"
+#include "common/text_utils.h"
+#include "common/wformat.h"
 
 namespace popup {
+namespace {
+
+std::u16string_view ValueAt(std::span<const std::u16string_view> values, uint8_t index) {
+  return index < values.size() ? values[index] : std::u16string_view();
+}
+
+std::u16string Resolve(INotificationsInternal& hub, const Text& text, std::span<const std::u16string_view> values) {
+  switch (text.kind()) {
+    case Text::Kind::kNone: return {};
+    case Text::Kind::kString: return hub.LoadString(text.id());
+    case Text::Kind::kStringWithValue:
+      return common::ReplaceAll(hub.LoadString(text.id()), text.token(), ValueAt(values, text.value()));
+    case Text::Kind::kFormattedString:
+      return common::FormatWideArgs(hub.LoadString(text.id()), ValueAt(values, text.value()));
+    case Text::Kind::kValue: return std::u16string(ValueAt(values, text.value()));
+  }
+  return {};
+}
+
+void Fill(const Target& target, Handle& handle, const Page& page, std::span<const std::u16string_view> values,
+          const HandlerMaker& make_handler) {
+  PageBuilder& builder = handle.Page(target.types[page.type]);
+  const auto text = [&](const Text& t) { return Resolve(target.hub, t, values); };
+  if (page.handler) {
+    if (EventHandler* handler = make_handler(page)) builder.SetEventHandler(handler);
+  }
+  if (page.title) builder.SetTitle(text(page.title).c_str());
+  if (page.text) builder.SetText(text(page.text).c_str());
+  if (page.caption) builder.SetCaption(text(page.caption).c_str());
+  if (page.icon != nullptr) builder.SetIcon(page.icon);
+  for (const TypePair& pair : page.pairs) builder.SetTypePair(target.types[pair.compact], target.types[pair.details]);
+  for (const Button& button : page.buttons) {
+    builder.AddButton(button.number, text(button.caption).c_str(), button.is_default ? 1 : 0);
+  }
+  if (page.link) builder.SetLinkCaption(text(page.link).c_str());
+  if (page.timeout) builder.SetTimeout(*page.timeout);
+}
+
+uint32_t ShowMode(Route route) {
+  switch (route) {
+    case Route::kPostponeWhileBusy: return kShowPostponeWhileBusy;
+    case Route::kDiscardWhileBusy: return kShowDiscardWhileBusy;
+    default: return kShowForce;
+  }
+}
+
+}  // namespace
 
 bool group_holder::create(PopupController* controller) {
   reset();
@@ -17,18 +69,28 @@ void group_holder::reset() {
   controller_ = nullptr;
 }
 
-BuildResult BuildAndShow(INotificationsInternal& hub, HandleGroup* group, PopupType type, uint32_t mode,
-                         const std::function<void(Handle&)>& fill) {
-  PopupController* controller = hub.GetPopupController();
-  const handle_holder handle = handle_holder::adopt(controller, controller->MakeUnique(type));
-  if (!handle) return BuildResult::kRefused;
-  fill(*handle.get());
-  if (group != nullptr) group->Add(handle.get());
-  switch (hub.ShowNotification(handle.get(), mode)) {
-    case kShowShown: return BuildResult::kShown;
-    case kShowPostponed: return BuildResult::kPostponed;
-    default: return BuildResult::kDiscarded;
+Shown BuildAndShow(const Target& target, const Popup& popup, std::initializer_list<std::u16string_view> values,
+                   const HandlerMaker& make_handler) {
+  PopupController* controller = target.hub.GetPopupController();
+  Shown shown{Outcome::kRefused, handle_holder::adopt(controller, controller->MakeUnique(target.types[popup.type]))};
+  if (!shown.handle) return shown;
+  const std::span<const std::u16string_view> value_list(values.begin(), values.size());
+  for (const Page& page : popup.pages) {
+    try {
+      Fill(target, *shown.handle.get(), page, value_list, make_handler);
+    } catch (const std::exception& e) {
+      logging::Printf(logging::kLevelWarning, target.function, u"%S", e.what());
+    }
   }
+  if (popup.display_time) shown.handle->SetDisplayTime(*popup.display_time);
+  if (target.group != nullptr) target.group->Add(shown.handle.get());
+  if (popup.route == Route::kDirect) {
+    controller->Show(shown.handle.get(), popup.show_value);
+    shown.outcome = Outcome::kShown;
+  } else {
+    shown.outcome = static_cast<Outcome>(target.hub.ShowNotification(shown.handle.get(), ShowMode(popup.route)));
+  }
+  return shown;
 }
 
 }  // namespace popup

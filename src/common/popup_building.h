@@ -1,13 +1,19 @@
 #pragma once
-// What every notifier needs to make popups: its registered popup types, its handle group, and the
-// build-and-show sequence (make a handle, fill its pages, add it to the group, hand it to the hub,
-// give back the notifier's own reference).
+// What every notifier needs to make popups: its registered popup types, its handle group, and the one
+// build-and-show sequence: make a handle, fill its pages from their table (common/popup_spec.h), add
+// it to the group, show it on the popup's route, and give back the notifier's reference unless the
+// notifier keeps the popup.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <span>
+#include <string_view>
 
+#include "common/popup_handle_holder.h"
+#include "common/popup_spec.h"
 #include "host/popup_controller.h"
 #include "hub/notifications.h"
 
@@ -36,6 +42,7 @@ class registered_types {
   }
 
   PopupType operator[](size_t index) const { return types_[index]; }
+  std::span<const PopupType> all() const { return types_; }
   explicit operator bool() const { return controller_ != nullptr; }
 
  private:
@@ -53,6 +60,7 @@ class group_holder {
 
   // False when the controller made no group.
   bool create(PopupController* controller);
+  // After it returns, no callback of the group's popups runs but their end notifications and releases.
   void reset();
 
   HandleGroup* get() const { return group_; }
@@ -63,12 +71,39 @@ class group_holder {
   HandleGroup* group_ = nullptr;
 };
 
-enum class BuildResult { kRefused, kShown, kPostponed, kDiscarded };
+// Where a notifier's popups go: its hub, the types its tables name by index, its handle group (or
+// none), and the name failures while filling are logged under.
+struct Target {
+  INotificationsInternal& hub;
+  std::span<const PopupType> types;
+  HandleGroup* group = nullptr;
+  const char16_t* function = u"popup::BuildAndShow";
+};
 
-// Makes a popup of `type`, lets `fill` fill its pages, adds it to `group` and hands it to the hub
-// with `mode` (a ShowMode); the notifier's reference is given back in every case. kRefused when the
-// controller made no handle: nothing is filled or shown, and nothing is logged here.
-BuildResult BuildAndShow(INotificationsInternal& hub, HandleGroup* group, PopupType type, uint32_t mode,
-                         const std::function<void(Handle&)>& fill);
+// What became of a popup. kRefused: the controller made no handle, nothing was filled or shown and
+// nothing was logged (the notifier logs what its description asks for). The others are the hub's
+// ShowResult (the direct route always shows).
+enum class Outcome : uint32_t {
+  kPostponed = kShowPostponed,
+  kDiscarded = kShowDiscarded,
+  kShown = kShowShown,
+  kRefused = 0xFFFFFFFF,
+};
+
+struct Shown {
+  Outcome outcome = Outcome::kRefused;
+  // The notifier's own reference; given back when this goes, unless the notifier keeps it.
+  handle_holder handle;
+};
+
+// Makes the handler a page carries, for the page's popup code (Page::handler). The controller owns
+// what it answers; null sets no handler.
+using HandlerMaker = std::function<EventHandler*(const Page& page)>;
+
+// Builds and shows `popup` with `values` (what its texts put in, by index). A failure while filling a
+// page (an allocation) is logged with its text under target.function and the page stays as it is;
+// the popup is still shown.
+Shown BuildAndShow(const Target& target, const Popup& popup, std::initializer_list<std::u16string_view> values,
+                   const HandlerMaker& make_handler);
 
 }  // namespace popup

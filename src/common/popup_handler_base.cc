@@ -1,6 +1,5 @@
 #include "common/popup_handler_base.h"
 
-#include "common/console_launcher.h"
 #include "common/logging.h"
 
 int PopupHandlerBase::OnCloseClicked() {
@@ -14,11 +13,8 @@ uint32_t PopupHandlerBase::Report(uint32_t result) const {
   return internal_->ReportPopupResult(notifier_code_, popup_code_, &result);
 }
 
-int NotificationOpenerPopupHandler::OnLinkClicked() {
-  if (const uint32_t code = OpenHalvornNotification(event_id_)) {
-    logging::logger_stream(logging::kLevelError, u"NotificationOpenerPopupHandler::OnLinkClicked")
-        << u"OpenHalvornNotification failed err: " << code;
-  }
+int ConsoleLinkHandler::OnLinkClicked() {
+  if (const uint32_t code = target_.Open()) logging::LogError(failure_log_.function, failure_log_.message, code);
   Report(kPopupResultInteracted);
   return 0;
 }

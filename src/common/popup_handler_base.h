@@ -1,9 +1,11 @@
 #pragma once
 // The common base of every popup's event handler: closing and expiry become popup results for the
-// hub, tagged with the notifier's and the popup's codes.
+// hub, tagged with the notifier's and the popup's codes. Handlers are called on the popup controller's
+// threads (see host/popup_controller.h) and touch only their own fields and the hub.
 
 #include <cstdint>
 
+#include "common/console_target.h"
 #include "host/popup_controller.h"
 #include "hub/notifications.h"
 
@@ -38,15 +40,34 @@ class PopupHandlerBase : public popup::EventHandler {
   uint32_t popup_code_;
 };
 
-// Opens the product console on the event the popup is about when its link is clicked.
-class NotificationOpenerPopupHandler : public PopupHandlerBase {
+// A popup whose link opens the product console on its target. The click is reported "interacted"
+// whether or not the console could be started; a failed start is logged as the handler's own
+// function name and message followed by the error number.
+class ConsoleLinkHandler : public PopupHandlerBase {
  public:
-  NotificationOpenerPopupHandler(INotificationsInternal* internal, uint32_t notifier_code, uint32_t popup_code,
-                                 uint64_t event_id)
-      : PopupHandlerBase(internal, notifier_code, popup_code), event_id_(event_id) {}
+  struct FailureLog {
+    const char16_t* function;
+    const char16_t* message;
+  };
+
+  ConsoleLinkHandler(INotificationsInternal* internal, uint32_t notifier_code, uint32_t popup_code,
+                     common::ConsoleTarget target, FailureLog failure_log)
+      : PopupHandlerBase(internal, notifier_code, popup_code),
+        target_(std::move(target)),
+        failure_log_(failure_log) {}
 
   int OnLinkClicked() override;
 
  private:
-  uint64_t event_id_;
+  common::ConsoleTarget target_;
+  FailureLog failure_log_;
+};
+
+// Opens the product console on the event the popup is about.
+class NotificationOpenerPopupHandler : public ConsoleLinkHandler {
+ public:
+  NotificationOpenerPopupHandler(INotificationsInternal* internal, uint32_t notifier_code, uint32_t popup_code,
+                                 uint64_t event_id)
+      : ConsoleLinkHandler(internal, notifier_code, popup_code, common::ConsoleTarget::Event(event_id),
+                           {u"NotificationOpenerPopupHandler::OnLinkClicked", u"OpenHalvornNotification failed err: "}) {}
 };

@@ -66,7 +66,8 @@ class PageBuilder {
   virtual PageBuilder& SetTitle(const char16_t* title) = 0;
   virtual PageBuilder& SetText(const char16_t* text) = 0;
   virtual PageBuilder& SetIcon(const char16_t* icon) = 0;
-  virtual uint32_t Reserved7() = 0;
+  // An extra line under the title (a blocked address, a drive's name).
+  virtual PageBuilder& SetCaption(const char16_t* caption) = 0;
   virtual uint32_t Reserved8() = 0;
   // `button` is 1 or 2; OnButtonClicked receives it.
   virtual PageBuilder& AddButton(uint32_t button, const char16_t* caption, uint32_t is_default) = 0;

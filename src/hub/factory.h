@@ -6,9 +6,9 @@
 
 #include <array>
 #include <cstdint>
-#include <mutex>
 #include <new>
 
+#include "common/mutex.h"
 #include "host/errors.h"
 #include "host/guid.h"
 #include "host/qv_base.h"
@@ -41,7 +41,7 @@ class qvFactoryBase {
   bool Owns(const char16_t* name) const;
   qvFactoryBase* next() const { return next_; }
 
-  std::mutex mutex_;  // guards the instance and the holder count of the derived factory
+  common::Mutex mutex_;  // guards the instance and the holder count of the derived factory
 
  private:
   static constexpr size_t kNameCapacity = 1024;
@@ -59,7 +59,7 @@ class qvFactory final : public qvFactoryBase {
 
   void* QueryInstance(const Guid& iid) override {
     {
-      std::lock_guard lock(mutex_);
+      common::MutexLock lock(mutex_);
       if (instance_ != nullptr) {
         if (void* answer = instance_->QueryInterface(iid)) return answer;
       }
@@ -75,7 +75,7 @@ class qvFactory final : public qvFactoryBase {
     if (iid == nullptr || !(*iid == IServPlugin::iid || *iid == IQvBaseInterface::iid)) return winerr::kInvalidData;
     if (!Owns(name)) return next() != nullptr ? next()->CreateObject(name, iid, out) : winerr::kNotFound;
 
-    std::lock_guard lock(mutex_);
+    common::MutexLock lock(mutex_);
     if (holders_ == 0) {
       instance_ = new (std::nothrow) T();
       if (instance_ == nullptr) return winerr::kOutOfMemory;  // nothing counted
@@ -90,7 +90,7 @@ class qvFactory final : public qvFactoryBase {
       if (next() != nullptr) next()->DestroyObject(name, object);
       return;
     }
-    std::lock_guard lock(mutex_);
+    common::MutexLock lock(mutex_);
     if (holders_ <= 0) return;  // a give-back without a holder must not destroy a later instance
     if (--holders_ == 0) {
       instance_->Destroy();
@@ -99,13 +99,13 @@ class qvFactory final : public qvFactoryBase {
   }
 
   int32_t holders() {
-    std::lock_guard lock(mutex_);
+    common::MutexLock lock(mutex_);
     return holders_;
   }
 
  private:
-  T* instance_ = nullptr;
-  int32_t holders_ = 0;
+  T* instance_ GUARDED_BY(mutex_) = nullptr;
+  int32_t holders_ GUARDED_BY(mutex_) = 0;
 };
 
 }  // namespace qv

@@ -7,27 +7,27 @@
 namespace hub {
 
 void PopupGate::AttachExecutor(ISerialExecutor* executor) {
-  std::lock_guard state(state_mutex_);
+  common::MutexLock state(state_mutex_);
   executor_ = executor;
 }
 
 ISerialExecutor* PopupGate::DetachExecutor() {
-  std::lock_guard state(state_mutex_);
+  common::MutexLock state(state_mutex_);
   return std::exchange(executor_, nullptr);
 }
 
 uint32_t PopupGate::Show(popup::Handle* handle, uint32_t mode) {
   if (handle == nullptr) {
-    logging::Printf(logging::kLevelError, u"CBrenwick::ShowNotification", u"No popup handle");
+    logging::LogError(u"CBrenwick::ShowNotification", u"No popup handle");
     return kShowDiscarded;
   }
   if (stopping_.load() != 0) {
     controller_->Close(handle);
     return kShowDiscarded;
   }
-  std::unique_lock state(state_mutex_);
+  common::MutexLock state(state_mutex_);
   if (!BusyLocked() || (mode != kShowPostponeWhileBusy && mode != kShowDiscardWhileBusy)) {
-    state.unlock();
+    state.Unlock();
     controller_->Show(handle, popup::kShowDefault);
     return kShowShown;
   }
@@ -35,7 +35,7 @@ uint32_t PopupGate::Show(popup::Handle* handle, uint32_t mode) {
     controller_->Close(handle);
     return kShowDiscarded;
   }
-  std::lock_guard queue(queue_mutex_);
+  common::MutexLock queue(queue_mutex_);
   if (postponed_.size() >= kMaxPostponed) {
     controller_->Close(postponed_.front().get());
     postponed_.pop_front();  // gives back the reference the queue took
@@ -45,13 +45,13 @@ uint32_t PopupGate::Show(popup::Handle* handle, uint32_t mode) {
 }
 
 void PopupGate::SetProfileActive(bool active) {
-  std::lock_guard state(state_mutex_);
+  common::MutexLock state(state_mutex_);
   profile_active_ = active;
   RequestDrainLocked();
 }
 
 void PopupGate::SetFullScreen(bool full_screen) {
-  std::lock_guard state(state_mutex_);
+  common::MutexLock state(state_mutex_);
   full_screen_ = full_screen;
   RequestDrainLocked();
 }
@@ -64,7 +64,7 @@ void PopupGate::RequestDrainLocked() {
 
 void PopupGate::Stop() {
   stopping_.store(1);
-  std::lock_guard queue(queue_mutex_);
+  common::MutexLock queue(queue_mutex_);
   while (!postponed_.empty()) {
     controller_->Close(postponed_.front().get());
     postponed_.pop_front();
@@ -76,10 +76,10 @@ void PopupGate::DrainPostponed() {
   for (;;) {
     if (stopping_.load() != 0) return;
     {
-      std::lock_guard state(state_mutex_);
+      common::MutexLock state(state_mutex_);
       if (BusyLocked()) return;
     }
-    std::lock_guard queue(queue_mutex_);
+    common::MutexLock queue(queue_mutex_);
     if (postponed_.empty()) return;
     controller_->Show(postponed_.front().get(), popup::kShowDefault);
     postponed_.pop_front();

@@ -7,8 +7,8 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
-#include <mutex>
 
+#include "common/mutex.h"
 #include "common/popup_handle_holder.h"
 #include "host/event_queue.h"
 #include "host/popup_controller.h"
@@ -22,38 +22,40 @@ class PopupGate {
   // Must precede any Show; the controller outlives the gate's use of it.
   void BindController(popup::PopupController* controller) { controller_ = controller; }
   // The executor the drain task runs on; the gate does not own it. Detach answers it for destruction.
-  void AttachExecutor(ISerialExecutor* executor);
-  ISerialExecutor* DetachExecutor();
+  void AttachExecutor(ISerialExecutor* executor) EXCLUDES(state_mutex_);
+  ISerialExecutor* DetachExecutor() EXCLUDES(state_mutex_);
 
-  // ShowMode in, ShowResult out.
-  uint32_t Show(popup::Handle* handle, uint32_t mode);
+  // ShowMode in, ShowResult out. Any thread; the caller holds no lock the product state observer or
+  // the drain task could wait for.
+  uint32_t Show(popup::Handle* handle, uint32_t mode) EXCLUDES(state_mutex_, queue_mutex_);
 
   // Product state changes; each one that leaves the user free asks for a drain.
-  void SetProfileActive(bool active);
-  void SetFullScreen(bool full_screen);
+  void SetProfileActive(bool active) EXCLUDES(state_mutex_);
+  void SetFullScreen(bool full_screen) EXCLUDES(state_mutex_);
 
   // From now on every show request closes its popup; the postponed ones are closed and released.
-  void Stop();
+  void Stop() EXCLUDES(queue_mutex_);
 
   // The drain task's body: shows postponed popups oldest first until the queue is empty, the user is
   // busy again or the gate stops.
-  void DrainPostponed();
+  void DrainPostponed() EXCLUDES(state_mutex_, queue_mutex_);
 
  private:
-  bool BusyLocked() const { return profile_active_ || full_screen_; }
-  void RequestDrainLocked();
+  bool BusyLocked() const REQUIRES(state_mutex_) { return profile_active_ || full_screen_; }
+  void RequestDrainLocked() REQUIRES(state_mutex_);
 
   popup::PopupController* controller_ = nullptr;
   std::atomic<uint32_t> stopping_{0};  // set once by Stop, read without a lock
 
-  // Lock order: state_mutex_ before queue_mutex_; the drain never holds both.
-  std::mutex state_mutex_;  // guards the two flags and executor_
-  bool profile_active_ = false;
-  bool full_screen_ = false;
-  ISerialExecutor* executor_ = nullptr;
+  // Lock order: state_mutex_ before queue_mutex_; the drain never holds both. The controller's show
+  // and close, called under them, never wait for popup callbacks.
+  common::Mutex state_mutex_ ACQUIRED_BEFORE(queue_mutex_);
+  bool profile_active_ GUARDED_BY(state_mutex_) = false;
+  bool full_screen_ GUARDED_BY(state_mutex_) = false;
+  ISerialExecutor* executor_ GUARDED_BY(state_mutex_) = nullptr;
 
-  std::mutex queue_mutex_;  // guards postponed_
-  std::deque<popup::handle_holder> postponed_;
+  common::Mutex queue_mutex_;
+  std::deque<popup::handle_holder> postponed_ GUARDED_BY(queue_mutex_);
 };
 
 }  // namespace hub

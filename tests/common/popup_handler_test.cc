@@ -28,11 +28,13 @@ class PopupHandlerTest : public ::testing::Test {
  protected:
   // Shows a popup carrying `handler` on its only page.
   void Show(popup::EventHandler* handler) {
+    static constexpr popup::Popup kPopup{.pages = {{.type = 0, .handler = 99u, .timeout = 5}},
+                                         .route = popup::Route::kForce};
     if (type_ == 0) type_ = hub_.popups().RegisterPopupType();
-    const auto result = popup::BuildAndShow(hub_.internal(), nullptr, type_, kShowForce, [&](popup::Handle& handle) {
-      handle.Page(type_).SetEventHandler(handler).SetTimeout(5);
-    });
-    EXPECT_EQ(result, popup::BuildResult::kShown);
+    const popup::PopupType types[] = {type_};
+    const popup::Shown shown =
+        popup::BuildAndShow({hub_.internal(), types}, kPopup, {}, [&](const popup::Page&) { return handler; });
+    EXPECT_EQ(shown.outcome, popup::Outcome::kShown);
     agent_.RunUntilIdle();
   }
   std::vector<std::u16string> Results() {

@@ -41,14 +41,15 @@ TEST(OpenerWithoutConsoleTest, TheLinkLogsTheFailureAndStillReportsInteracted) {
   test::LogCapture log;
   {
     test::StartedHub hub(agent);
-    const popup::PopupType type = hub.popups().RegisterPopupType();
-    popup::BuildAndShow(hub.internal(), nullptr, type, kShowForce, [&](popup::Handle& handle) {
-      handle.Page(type).SetEventHandler(new NotificationOpenerPopupHandler(&hub.internal(), 3, 4, 77));
+    static constexpr popup::Popup kPopup{.pages = {{.type = 0, .handler = 4u}}, .route = popup::Route::kForce};
+    const popup::PopupType types[] = {hub.popups().RegisterPopupType()};
+    popup::BuildAndShow({hub.internal(), types}, kPopup, {}, [&](const popup::Page& page) {
+      return new NotificationOpenerPopupHandler(&hub.internal(), 3, *page.handler, 77);
     });
     agent.RunUntilIdle();
     EXPECT_EQ(agent.popups().ClickLink(agent::kLastShown), 0);
     agent.RunUntilIdle();
-    hub.popups().UnregisterPopupType(type);
+    hub.popups().UnregisterPopupType(types[0]);
   }
   EXPECT_TRUE(log.Has("NotificationOpenerPopupHandler::OnLinkClicked", "OpenHalvornNotification failed err: 2"));
   EXPECT_THAT(Results(agent), ElementsAre(u"interacted"));

@@ -8,50 +8,86 @@
 
 namespace {
 
-// Product strings.
-constexpr uint32_t kFyrTitle = 170;
-constexpr uint32_t kFyrText = 171;
-constexpr uint32_t kFyrDetailsText = 172;
-constexpr uint32_t kRealTimeTitle = 173;
-constexpr uint32_t kRealTimeText = 174;
-constexpr uint32_t kRealTimeDetailsText = 175;
+using popup::Text;
+
+constexpr const char16_t* kTimerName = u"DisinfectNotifier::TimerProc";
+
+enum : popup::TypeIndex { T0, T1, T2, T3 };  // the order DisinfectNotifier registers its types in
+
+// The details page both layouts share.
+constexpr popup::Page kFyrDetailsPage{.type = T1,
+                                      .handler = DisinfectPopupHandler::kPopupCode,
+                                      .title = Text::String(170),
+                                      .text = Text::String(172),
+                                      .icon = popup::kIconCritical,
+                                      .pairs = {{T0, T1}, {T2, T1}}};
+
+// A disinfection started by the behavioural detection.
+constexpr popup::Popup kFyrPopup{
+    .type = T0,
+    .pages = {{.type = T0,
+               .handler = DisinfectPopupHandler::kPopupCode,
+               .title = Text::String(170),
+               .text = Text::String(171),
+               .icon = popup::kIconCritical,
+               .pairs = {{T0, T1}, {T2, T1}}},
+              kFyrDetailsPage},
+    .route = popup::Route::kDiscardWhileBusy};
+
+// A file the real-time scan found being cleaned.
+constexpr popup::Popup kRealTimePopup{
+    .type = T2,
+    .pages = {{.type = T2,
+               .handler = DisinfectPopupHandler::kPopupCode,
+               .title = Text::String(173),
+               .text = Text::String(174),
+               .icon = popup::kIconCritical,
+               .pairs = {{T0, T1}, {T2, T3}}},
+              kFyrDetailsPage,
+              {.type = T3,
+               .handler = DisinfectPopupHandler::kPopupCode,
+               .title = Text::String(173),
+               .text = Text::String(175),
+               .icon = popup::kIconCritical,
+               .pairs = {{T0, T1}, {T2, T3}}}},
+    .route = popup::Route::kDiscardWhileBusy};
 
 }  // namespace
 
 void DisinfectPopupHandler::Attach() {
-  std::lock_guard count(count_lock_);
+  common::MutexLock count(count_lock_);
   ++attached_;
 }
 
 void DisinfectPopupHandler::Orphan() {
   {
-    std::unique_lock observer(observer_lock_);
+    common::WriterLock observer(observer_lock_);
     observer_ = nullptr;
   }
-  std::unique_lock count(count_lock_);
+  common::MutexLock count(count_lock_);
   orphaned_ = true;
   EndIfUnused(count);
 }
 
 void DisinfectPopupHandler::Release() {
-  std::unique_lock count(count_lock_);
+  common::MutexLock count(count_lock_);
   if (attached_ != 0) --attached_;
   EndIfUnused(count);
 }
 
-void DisinfectPopupHandler::EndIfUnused(std::unique_lock<std::mutex>& count) {
+void DisinfectPopupHandler::EndIfUnused(common::MutexLock& count) {
   if (!orphaned_ || attached_ != 0) return;
-  count.unlock();
+  count.Unlock();
   delete this;
 }
 
 int DisinfectPopupHandler::Notify(int (DisinfectPopupObserver::*call)(), int fallback) {
-  std::shared_lock observer(observer_lock_);
+  common::ReaderLock observer(observer_lock_);
   return observer_ != nullptr ? (observer_->*call)() : fallback;
 }
 
 void DisinfectPopupHandler::OnShow() {
-  std::shared_lock observer(observer_lock_);
+  common::ReaderLock observer(observer_lock_);
   if (observer_ != nullptr) observer_->OnShow();
 }
 
@@ -72,56 +108,49 @@ DisinfectNotifier::~DisinfectNotifier() {
 uint32_t DisinfectNotifier::Init(INotificationsInternal* internal, IServMain* serv_main) {
   static constexpr const char16_t* kFunction = u"DisinfectNotifier::Init";
   const logging::tracer trace(kFunction);
-  const auto fail = [this](uint32_t code) {
+  const auto fail = [this](const char16_t* message, uint32_t code) {
+    if (message != nullptr) logging::LogError(kFunction, message);
     UnInit();
     return code;
   };
-  const auto error = [](const char16_t* text) { logging::Printf(logging::kLevelError, kFunction, u"%s", text); };
 
   internal_ = internal;
-  if (internal_ == nullptr) {
-    error(u"pointer to notifications is null");
-    return fail(winerr::kBadArguments);
-  }
+  if (internal_ == nullptr) return fail(u"pointer to notifications is null", winerr::kBadArguments);
   types_.register_all(internal_->GetPopupController());
-  if (serv_main == nullptr) {
-    error(u"ServMain is null");
-    return fail(winerr::kBadArguments);
-  }
+  if (serv_main == nullptr) return fail(u"ServMain is null", winerr::kBadArguments);
   IComponentManager* components = serv_main->GetComponentManager();
-  if (components == nullptr) {
-    error(u"failed to get component manager");
-    return fail(winerr::kGenFailure);
-  }
+  if (components == nullptr) return fail(u"failed to get component manager", winerr::kGenFailure);
   event_queue_ = serv_main->GetEventQueue();
-  if (event_queue_ == nullptr) return fail(winerr::kGenFailure);
-  if (const uint32_t code = qv::framework::get_plugin(components, kFyrAdapterClientName, fyr_adapter_)) {
-    error(u"Failed to get fyr com client plugin");
-    return fail(code);
+  if (event_queue_ == nullptr) return fail(nullptr, winerr::kGenFailure);
+  if (const uint32_t code = fyr_adapter_.get(components, kFyrAdapterClientName)) {
+    return fail(u"Failed to get fyr com client plugin", code);
   }
-  if (const uint32_t code = qv::framework::get_plugin(components, kVShieldCommPeerName, vshield_peer_)) {
-    error(u"Failed to get VShield com client plugin");
-    return fail(code);
+  if (const uint32_t code = vshield_peer_.get(components, kVShieldCommPeerName)) {
+    return fail(u"Failed to get VShield com client plugin", code);
   }
   if (handler_ != nullptr) std::exchange(handler_, nullptr)->Orphan();
   handler_ = new DisinfectPopupHandler(internal_, this);
-  fyr_adapter_->RegisterSink(this);
-  vshield_peer_->RegisterDisinfectCallback(&DisinfectNotifier::OnVShieldDisinfectEvent, this);
+  fyr_adapter_.subscribe(&IFyrAdapterClient::RegisterSink, &IFyrAdapterClient::UnregisterSink,
+                         static_cast<IFyrEvents*>(this));
+  vshield_peer_.subscribe(&IVShieldCommPeer::RegisterDisinfectCallback, &IVShieldCommPeer::UnregisterDisinfectCallback,
+                          &DisinfectNotifier::OnVShieldDisinfectEvent, static_cast<void*>(this));
   return winerr::kSuccess;
 }
 
 uint32_t DisinfectNotifier::UnInit() {
   const logging::tracer trace(u"DisinfectNotifier::UnInit");
   if (internal_ == nullptr) return winerr::kSuccess;
-  if (vshield_peer_) vshield_peer_->UnregisterDisinfectCallback(&DisinfectNotifier::OnVShieldDisinfectEvent, this);
-  if (fyr_adapter_) fyr_adapter_->UnregisterSink(this);
+  // No component event runs once these return.
+  vshield_peer_.unsubscribe();
+  fyr_adapter_.unsubscribe();
   vshield_peer_.reset();
   fyr_adapter_.reset();
-  // Letting go of the handler first means no popup callback can start a close timer after it is cancelled.
+  // Letting go of the handler first means no popup callback can start a close timer after it is
+  // cancelled; Orphan waits for the observer calls in flight.
   if (handler_ != nullptr) std::exchange(handler_, nullptr)->Orphan();
   {
-    std::lock_guard timer(timer_lock_);
-    close_timer_.reset();
+    common::MutexLock timer(timer_lock_);
+    close_timer_.reset();  // waits for a run in progress, which takes only the items lock
   }
   CloseCurrentPopup();
   event_queue_ = nullptr;
@@ -153,96 +182,80 @@ void DisinfectNotifier::OnVShieldDisinfectEvent(uint32_t code, void* context) {
 
 void DisinfectNotifier::OnStartDisinfection(PopupTypeIndex type) {
   static constexpr const char16_t* kFunction = u"DisinfectNotifier::OnStartDisinfection";
-  std::lock_guard sequence(sequence_lock_);
-  std::lock_guard items(items_lock_);
-  ++items_count_;
-  logging::logger_stream(logging::kLevelInfo, kFunction) << u"itemsCount: " << items_count_;
-  if (!ShowPopup(type)) logging::Printf(logging::kLevelError, kFunction, u"Show popup failed");
+  popup::handle_holder replaced;
+  {
+    common::MutexLock sequence(sequence_lock_);
+    common::MutexLock items(items_lock_);
+    ++items_count_;
+    logging::logger_stream(logging::kLevelInfo, kFunction) << u"itemsCount: " << items_count_;
+    if (!ShowPopup(type, replaced)) logging::LogError(kFunction, u"Show popup failed");
+  }
+  ClosePopup(std::move(replaced));
 }
 
-bool DisinfectNotifier::ShowPopup(PopupTypeIndex type) {
+bool DisinfectNotifier::ShowPopup(PopupTypeIndex type, popup::handle_holder& replaced) {
   if (internal_ == nullptr || handler_ == nullptr) return false;
-  popup::PopupController* controller = internal_->GetPopupController();
-  popup::handle_holder handle = popup::handle_holder::adopt(controller, controller->MakeUnique(types_[type]));
-  if (!handle) return false;
-  handler_->Attach();
-  FillPopup(*handle.get(), type);
-
-  const uint32_t result = internal_->ShowNotification(handle.get(), kShowDiscardWhileBusy);
-  const uint32_t state = handle->State();
+  DisinfectPopupHandler* handler = handler_;
+  // The handler is attached once per popup, as the controller releases it once per popup; a popup the
+  // controller refuses never carries it.
+  bool attached = false;
+  popup::Shown shown = popup::BuildAndShow({*internal_, types_.all(), nullptr, u"DisinfectNotifier::ShowPopup"},
+                                           type == kRealTimeStart ? kRealTimePopup : kFyrPopup, {},
+                                           [&](const popup::Page&) -> popup::EventHandler* {
+                                             if (!std::exchange(attached, true)) handler->Attach();
+                                             return handler;
+                                           });
+  if (shown.outcome == popup::Outcome::kRefused) return false;
+  const auto result = static_cast<uint32_t>(shown.outcome);
+  const uint32_t state = shown.handle->State();
   logging::logger_stream(logging::kLevelInfo, u"DisinfectNotifier::ShowPopup")
       << u"result: " << result << u"; state: " << state;
-  if (result != kShowDiscarded && state != popup::kHandleStateClosed) {
+  if (shown.outcome != popup::Outcome::kDiscarded && state != popup::kHandleStateClosed) {
     // One popup at a time: the one it replaces would otherwise stay on screen with nobody to close it.
-    CloseCurrentPopup();
-    current_popup_ = std::move(handle);
+    replaced = TakeCurrentPopup();
+    current_popup_ = std::move(shown.handle);
   }
   return true;
 }
 
-void DisinfectNotifier::FillPopup(popup::Handle& handle, PopupTypeIndex type) {
-  const popup::PopupType t0 = types_[kFyrStart];
-  const popup::PopupType t1 = types_[kFyrDetails];
-  const popup::PopupType t2 = types_[kRealTimeStart];
-  const popup::PopupType t3 = types_[kRealTimeDetails];
-  const auto text = [this](uint32_t id) { return internal_->LoadString(id); };
-
-  handle.Page(types_[type]).SetIcon(popup::kIconCritical).SetEventHandler(handler_).SetTypePair(t0, t1);
-  handle.Page(t1)
-      .SetIcon(popup::kIconCritical)
-      .SetEventHandler(handler_)
-      .SetTitle(text(kFyrTitle).c_str())
-      .SetText(text(kFyrDetailsText).c_str())
-      .SetTypePair(t0, t1)
-      .SetTypePair(t2, t1);
-  if (type == kFyrStart) {
-    handle.Page(t0).SetTitle(text(kFyrTitle).c_str()).SetText(text(kFyrText).c_str()).SetTypePair(t2, t1);
-  } else if (type == kRealTimeStart) {
-    handle.Page(t2)
-        .SetTitle(text(kRealTimeTitle).c_str())
-        .SetText(text(kRealTimeText).c_str())
-        .SetTypePair(t2, t3);
-    handle.Page(t3)
-        .SetIcon(popup::kIconCritical)
-        .SetEventHandler(handler_)
-        .SetTitle(text(kRealTimeTitle).c_str())
-        .SetText(text(kRealTimeDetailsText).c_str())
-        .SetTypePair(t0, t1)
-        .SetTypePair(t2, t3);
-  }
-}
-
 void DisinfectNotifier::OnEndDisinfection() {
   static constexpr const char16_t* kFunction = u"DisinfectNotifier::OnEndDisinfection";
-  std::lock_guard sequence(sequence_lock_);
-  std::unique_lock items(items_lock_);
-  if (items_count_ == 0) {
-    logging::Printf(logging::kLevelError, kFunction, u"OnEndDisinfect received when items count is 0");
-    return;
-  }
-  TraceCounters(kFunction);
-  if (--items_count_ != 0 || mouse_inside_.load() != 0) return;
+  popup::handle_holder closing;
+  {
+    common::MutexLock sequence(sequence_lock_);
+    common::MutexLock items(items_lock_);
+    if (items_count_ == 0) {
+      logging::LogError(kFunction, u"OnEndDisinfect received when items count is 0");
+      return;
+    }
+    TraceCounters(kFunction);
+    if (--items_count_ != 0 || mouse_inside_.load() != 0) return;
 
-  const uint64_t elapsed = platform::TickCount() - shown_at_ms_.load();
-  if (elapsed < kMinDisplayMs) {
-    items.unlock();
-    StartCloseTimer(static_cast<uint32_t>(kMinDisplayMs - elapsed));
-  } else {
-    CloseCurrentPopup();
+    const uint64_t elapsed = platform::TickCount() - shown_at_ms_.load();
+    if (elapsed < kMinDisplayMs) {
+      items.Unlock();
+      StartCloseTimer(static_cast<uint32_t>(kMinDisplayMs - elapsed));
+      return;
+    }
+    closing = TakeCurrentPopup();
   }
+  ClosePopup(std::move(closing));
 }
 
 void DisinfectNotifier::TimerProc() {
-  std::lock_guard items(items_lock_);
-  TraceCounters(u"DisinfectNotifier::TimerProc");
-  if (items_count_ == 0 && mouse_inside_.load() == 0) CloseCurrentPopup();
+  popup::handle_holder closing;
+  {
+    common::MutexLock items(items_lock_);
+    TraceCounters(kTimerName);
+    if (items_count_ == 0 && mouse_inside_.load() == 0) closing = TakeCurrentPopup();
+  }
+  ClosePopup(std::move(closing));
 }
 
 void DisinfectNotifier::StartCloseTimer(uint32_t due_ms) {
-  std::lock_guard timer(timer_lock_);
+  common::MutexLock timer(timer_lock_);
   if (event_queue_ == nullptr) return;
-  qv::framework::start_timer(*event_queue_, u"DisinfectNotifier::TimerProc", due_ms, kEqNoPeriod,
-                             qv::framework::make_task(this, &DisinfectNotifier::TimerProc), close_timer_);
+  close_timer_.start(*event_queue_, kTimerName, due_ms, qv::framework::make_task(this, &DisinfectNotifier::TimerProc));
 }
 
 void DisinfectNotifier::TraceCounters(const char16_t* function) const {
@@ -250,9 +263,23 @@ void DisinfectNotifier::TraceCounters(const char16_t* function) const {
       << u"itemsCount: " << items_count_ << u" mouseInside: " << (mouse_inside_.load() != 0);
 }
 
+popup::handle_holder DisinfectNotifier::TakeCurrentPopup() {
+  if (current_popup_) mouse_inside_.store(0);
+  return std::move(current_popup_);
+}
+
 void DisinfectNotifier::CloseCurrentPopup() {
-  if (!current_popup_) return;
-  popup::Handle* handle = current_popup_.get();
+  popup::handle_holder closing;
+  {
+    common::MutexLock items(items_lock_);
+    closing = TakeCurrentPopup();
+  }
+  ClosePopup(std::move(closing));
+}
+
+void DisinfectNotifier::ClosePopup(popup::handle_holder popup) {
+  if (!popup) return;
+  popup::Handle* handle = popup.get();
   if (handle->State() == popup::kHandleStateVisible) {
     const uint32_t expired = kPopupResultExpired;
     internal_->ReportPopupResult(DisinfectPopupHandler::kNotifierCode, DisinfectPopupHandler::kPopupCode, &expired);
@@ -261,8 +288,7 @@ void DisinfectNotifier::CloseCurrentPopup() {
   controller->BeforeClose(handle);
   handle->Close();
   controller->AfterClose(handle);
-  current_popup_.reset();
-  mouse_inside_.store(0);
+  popup.reset();
 }
 
 void DisinfectNotifier::OnShow() {

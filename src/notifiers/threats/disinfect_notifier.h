@@ -6,14 +6,12 @@
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
-#include <mutex>
-#include <shared_mutex>
 
-#include "common/plugin_holder.h"
+#include "common/mutex.h"
 #include "common/popup_building.h"
 #include "common/popup_handle_holder.h"
 #include "common/popup_handler_base.h"
+#include "common/subscribed_plugin.h"
 #include "common/timer_holder.h"
 #include "components/fyr_adapter.h"
 #include "components/vshield_peer.h"
@@ -45,29 +43,29 @@ class DisinfectPopupHandler final : public PopupHandlerBase {
       : PopupHandlerBase(internal, kNotifierCode, kPopupCode), observer_(observer) {}
 
   // One more popup carries the handler; the controller gives it back through Release, once per popup.
-  void Attach();
+  void Attach() EXCLUDES(count_lock_);
   // The notifier lets go: waits for observer calls in flight, makes no more, and ends the handler once
   // no popup carries it.
-  void Orphan();
+  void Orphan() EXCLUDES(observer_lock_, count_lock_);
 
-  void Release() override;
-  void OnShow() override;
-  int OnMouseEnter() override;
-  int OnMouseLeave() override;
-  int OnCloseClicked() override;
+  void Release() override EXCLUDES(count_lock_);
+  void OnShow() override EXCLUDES(observer_lock_);
+  int OnMouseEnter() override EXCLUDES(observer_lock_);
+  int OnMouseLeave() override EXCLUDES(observer_lock_);
+  int OnCloseClicked() override EXCLUDES(observer_lock_);
 
  private:
   ~DisinfectPopupHandler() override = default;
-  // Destroys the handler once the notifier let go and no popup carries it; `count` holds count_lock_.
-  void EndIfUnused(std::unique_lock<std::mutex>& count);
+  // Destroys the handler once the notifier let go and no popup carries it.
+  void EndIfUnused(common::MutexLock& count) REQUIRES(count_lock_);
   // Calls the observer unless the notifier let go; answers `fallback` then.
-  int Notify(int (DisinfectPopupObserver::*call)(), int fallback);
+  int Notify(int (DisinfectPopupObserver::*call)(), int fallback) EXCLUDES(observer_lock_);
 
-  std::shared_mutex observer_lock_;  // shared during observer calls; Orphan takes it exclusively
-  DisinfectPopupObserver* observer_;
-  std::mutex count_lock_;  // guards the two fields below
-  uint32_t attached_ = 0;
-  bool orphaned_ = false;
+  common::SharedMutex observer_lock_;  // shared during observer calls; Orphan takes it exclusively
+  DisinfectPopupObserver* observer_ GUARDED_BY(observer_lock_);
+  common::Mutex count_lock_;
+  uint32_t attached_ GUARDED_BY(count_lock_) = 0;
+  bool orphaned_ GUARDED_BY(count_lock_) = false;
 };
 
 class DisinfectNotifier final : public INotificationsPlg, public IFyrEvents, public DisinfectPopupObserver {
@@ -79,8 +77,8 @@ class DisinfectNotifier final : public INotificationsPlg, public IFyrEvents, pub
 
   uint32_t Init(INotificationsInternal* internal, IServMain* serv_main) override;
   uint32_t UnInit() override;
-  // Withdraws the current popup, if any. Callers hold the items lock (UnInit excepted).
-  virtual void CloseCurrentPopup();
+  // Withdraws the current popup, if any.
+  virtual void CloseCurrentPopup() EXCLUDES(sequence_lock_, items_lock_, timer_lock_);
 
   // IFyrEvents, on the adapter's threads.
   void OnReservedEvent0() override {}
@@ -95,33 +93,41 @@ class DisinfectNotifier final : public INotificationsPlg, public IFyrEvents, pub
   int OnCloseClicked() override;
 
  private:
-  enum PopupTypeIndex { kFyrStart, kFyrDetails, kRealTimeStart, kRealTimeDetails, kTypeCount };
+  enum PopupTypeIndex : popup::TypeIndex { kFyrStart, kFyrDetails, kRealTimeStart, kRealTimeDetails, kTypeCount };
 
   static void OnVShieldDisinfectEvent(uint32_t code, void* context);
 
-  void OnStartDisinfection(PopupTypeIndex type);
-  void OnEndDisinfection();
-  bool ShowPopup(PopupTypeIndex type);
-  void FillPopup(popup::Handle& handle, PopupTypeIndex type);
-  void TimerProc();
-  void StartCloseTimer(uint32_t due_ms);
-  void TraceCounters(const char16_t* function) const;
+  void OnStartDisinfection(PopupTypeIndex type) EXCLUDES(sequence_lock_, items_lock_, timer_lock_);
+  void OnEndDisinfection() EXCLUDES(sequence_lock_, items_lock_, timer_lock_);
+  // Shows a popup of `type`; a popup it replaces goes to `replaced` for the caller to close.
+  bool ShowPopup(PopupTypeIndex type, popup::handle_holder& replaced) REQUIRES(items_lock_);
+  void TimerProc() EXCLUDES(items_lock_);
+  void StartCloseTimer(uint32_t due_ms) EXCLUDES(items_lock_, timer_lock_);
+  void TraceCounters(const char16_t* function) const REQUIRES(items_lock_);
+  // Takes the current popup away from the notifier, for the caller to close once it holds no lock.
+  popup::handle_holder TakeCurrentPopup() REQUIRES(items_lock_);
+  // Withdraws `popup`: reports it expired when still on screen, then the controller's before-close,
+  // the handle's close, the after-close and the release. Waits for the popup's callbacks in flight,
+  // so the caller holds no lock a callback or a timer takes.
+  void ClosePopup(popup::handle_holder popup) EXCLUDES(sequence_lock_, items_lock_, timer_lock_);
 
+  // Set by Init; UnInit clears them once no component event, popup callback or timer run can come.
   IEventQueue* event_queue_ = nullptr;
   INotificationsInternal* internal_ = nullptr;
-  qv::framework::plugin_holder<IFyrAdapterClient> fyr_adapter_;
-  qv::framework::plugin_holder<IVShieldCommPeer> vshield_peer_;
+  qv::framework::subscribed_plugin<IFyrAdapterClient> fyr_adapter_;
+  qv::framework::subscribed_plugin<IVShieldCommPeer> vshield_peer_;
   popup::registered_types<kTypeCount> types_;
 
   // Lock order: sequence_lock_ before items_lock_; timer_lock_ alone or after items_lock_ is released.
-  std::mutex sequence_lock_;  // keeps a start and an end from interleaving
-  std::mutex items_lock_;     // guards items_count_ and current_popup_
-  std::mutex timer_lock_;     // guards close_timer_
+  // No thread waits (a popup close, a timer wait) while holding any of them.
+  common::Mutex sequence_lock_ ACQUIRED_BEFORE(items_lock_, timer_lock_);  // a start and an end never interleave
+  common::Mutex items_lock_;
+  common::Mutex timer_lock_;
 
-  popup::handle_holder current_popup_;
+  popup::handle_holder current_popup_ GUARDED_BY(items_lock_);
+  uint32_t items_count_ GUARDED_BY(items_lock_) = 0;  // disinfections started and not yet ended
   std::atomic<uint64_t> shown_at_ms_{0};  // tick count of the last show; 0 until the first
   std::atomic<uint32_t> mouse_inside_{0};
-  uint32_t items_count_ = 0;  // disinfections started and not yet ended
-  qv::framework::timer_holder close_timer_;
+  qv::framework::restartable_timer close_timer_ GUARDED_BY(timer_lock_);
   DisinfectPopupHandler* handler_ = nullptr;  // see DisinfectPopupHandler for its lifetime
 };

@@ -1,9 +1,5 @@
 #include "notifiers/threats/vyx_notifier.h"
 
-#include <exception>
-#include <memory>
-
-#include "common/console_launcher.h"
 #include "common/logging.h"
 #include "common/text_utils.h"
 #include "host/errors.h"
@@ -11,33 +7,56 @@
 
 namespace {
 
-// Product strings.
-constexpr uint32_t kItemTitle = 155;
-constexpr uint32_t kItemText = 156;
-constexpr uint32_t kItemDetailsText = 157;
-constexpr uint32_t kGroupTitle = 158;
-constexpr uint32_t kGroupText = 159;
-constexpr uint32_t kExploitTitle = 160;
-constexpr uint32_t kExploitText = 161;
-constexpr uint32_t kExploitDetailsText = 162;
-constexpr uint32_t kLinkCaption = 163;
+using popup::Text;
 
-// The console page and task that show one event.
-constexpr int32_t kEventsPage = 15;
-constexpr uint32_t kShowEventTask = 912;
+// The notifier's popup types, in the order it registers them.
+enum : popup::TypeIndex { kItemShort, kItemDetails, kGroup, kExploitShort, kExploitDetails };
 
 constexpr uint32_t kTimeout = 30;
+constexpr Text kLinkCaption = Text::String(163);
+
+// What every page carries: its handler, the link caption, the time-out and the icon.
+constexpr popup::Page Page(popup::TypeIndex type, uint32_t popup_code, Text title, Text text,
+                           popup::List<popup::TypePair, 2> pairs = {}) {
+  return {.type = type,
+          .handler = popup_code,
+          .title = title,
+          .text = text,
+          .icon = popup::kIconCritical,
+          .pairs = pairs,
+          .link = kLinkCaption,
+          .timeout = kTimeout};
+}
+
+// The item's or the exploit's name replaces "{0}" in the compact page's text.
+constexpr popup::Popup kItemPopup{
+    .type = kItemShort,
+    .pages = {Page(kItemShort, CVyxNotifier::kItemPopupCode, Text::String(155), Text::StringWithValue(156),
+                   {{kItemShort, kItemDetails}}),
+              Page(kItemDetails, CVyxNotifier::kItemPopupCode, Text::String(155), Text::String(157),
+                   {{kItemShort, kItemDetails}})},
+    .route = popup::Route::kPostponeWhileBusy};
+
+constexpr popup::Popup kGroupPopup{
+    .type = kGroup,
+    .pages = {Page(kGroup, CVyxNotifier::kGroupPopupCode, Text::String(158), Text::String(159))},
+    .route = popup::Route::kForce};
+
+constexpr popup::Popup kExploitPopup{
+    .type = kExploitShort,
+    .pages = {Page(kExploitShort, CVyxNotifier::kExploitPopupCode, Text::String(160), Text::StringWithValue(161),
+                   {{kExploitShort, kExploitDetails}}),
+              Page(kExploitDetails, CVyxNotifier::kExploitPopupCode, Text::String(160), Text::String(162),
+                   {{kExploitShort, kExploitDetails}})},
+    .route = popup::Route::kForce};
 
 }  // namespace
 
-int InfectedItemEventHandler::OnLinkClicked() {
-  if (const uint32_t code = OpenHalvornTask(kEventsPage, kShowEventTask, common::ToDecimal(event_id_))) {
-    logging::logger_stream(logging::kLevelError, u"InfectedItemEventHandler::OnLinkClicked")
-        << u"Failed to open halvorn err:" << code;
-  }
-  Report(kPopupResultInteracted);
-  return 0;
-}
+InfectedItemEventHandler::InfectedItemEventHandler(INotificationsInternal* internal, uint32_t popup_code,
+                                                   uint64_t event_id)
+    : ConsoleLinkHandler(internal, kNotifierCode, popup_code,
+                         common::ConsoleTarget::Task(kEventsPage, kShowEventTask, common::ToDecimal(event_id)),
+                         {u"InfectedItemEventHandler::OnLinkClicked", u"Failed to open halvorn err:"}) {}
 
 CVyxNotifier::~CVyxNotifier() { const logging::tracer trace(u"CVyxNotifier::~CVyxNotifier"); }
 
@@ -51,35 +70,34 @@ uint32_t CVyxNotifier::Init(INotificationsInternal* internal, IServMain* serv_ma
 
   internal_ = internal;
   if (internal_ == nullptr) {
-    logging::Printf(logging::kLevelError, kFunction, u"The parent is NULL.");
+    logging::LogError(kFunction, u"The parent is NULL.");
     return fail(winerr::kBadArguments);
   }
   popup::PopupController* controller = internal_->GetPopupController();
   types_.register_all(controller);
   if (serv_main == nullptr) {
-    logging::Printf(logging::kLevelError, kFunction, u"The ServMain is NULL.");
+    logging::LogError(kFunction, u"The ServMain is NULL.");
     return fail(winerr::kBadArguments);
   }
   IComponentManager* components = serv_main->GetComponentManager();
   if (components == nullptr) return fail(winerr::kBadArguments);
   if (!group_.create(controller)) {
-    logging::Printf(logging::kLevelError, kFunction, u"Failed to create HandleGroup");
+    logging::LogError(kFunction, u"Failed to create HandleGroup");
     return fail(winerr::kFunctionFailed);
   }
-  if (const uint32_t code = qv::framework::get_plugin(components, kFyrStatisticsClientName, statistics_)) {
-    logging::logger_stream(logging::kLevelError, kFunction) << u"Failed to get IFyrStatisticsClient: " << code;
+  if (const uint32_t code = statistics_.get(components, kFyrStatisticsClientName)) {
+    logging::LogError(kFunction, u"Failed to get IFyrStatisticsClient: ", code);
     return fail(code);
   }
-  statistics_->RegisterSink(this);  // the component answers nothing worth acting on
+  // The component answers nothing worth acting on.
+  statistics_.subscribe(&IFyrStatisticsClient::RegisterSink, &IFyrStatisticsClient::UnregisterSink,
+                        static_cast<IFyrStatisticsEvents*>(this));
   return winerr::kSuccess;
 }
 
 uint32_t CVyxNotifier::UnInit() {
   const logging::tracer trace(u"CVyxNotifier::UnInit");
-  if (statistics_) {
-    statistics_->UnregisterSink(this);
-    statistics_.reset();
-  }
+  statistics_.reset();
   group_.reset();
   types_.reset();
   internal_ = nullptr;
@@ -102,57 +120,23 @@ void CVyxNotifier::OnNewExploit(uint64_t event_id, const void* /*details*/, cons
 
 void CVyxNotifier::ShowInfectedItemPopup(uint64_t event_id, const char16_t* item_name) {
   const logging::tracer trace(u"CVyxNotifier::ShowInfectedItemPopup");
-  ShowTwoPagePopup({kItemShort, kItemDetails, kItemPopupCode, kItemTitle, kItemText, kItemDetailsText,
-                    kShowPostponeWhileBusy},
-                   event_id, item_name);
-}
-
-void CVyxNotifier::ShowExploitPopup(uint64_t event_id, const char16_t* exploit_name) {
-  const logging::tracer trace(u"CVyxNotifier::ShowExploitPopup");
-  ShowTwoPagePopup({kExploitShort, kExploitDetails, kExploitPopupCode, kExploitTitle, kExploitText,
-                    kExploitDetailsText, kShowForce},
-                   event_id, exploit_name);
+  Show(kItemPopup, event_id, item_name != nullptr ? item_name : u"");
 }
 
 void CVyxNotifier::ShowInfectedGroupPopup(uint64_t event_id) {
   const logging::tracer trace(u"CVyxNotifier::ShowInfectedGroupPopup");
-  if (internal_ == nullptr) return;
-  popup::BuildAndShow(*internal_, group_.get(), types_[kGroup], kShowForce, [&](popup::Handle& handle) {
-    BuildBasicPopupHandle(handle, kGroup, kGroupPopupCode, event_id);
-    handle.Page(types_[kGroup])
-        .SetTitle(internal_->LoadString(kGroupTitle).c_str())
-        .SetText(internal_->LoadString(kGroupText).c_str());
-  });
+  Show(kGroupPopup, event_id, u"");
 }
 
-void CVyxNotifier::ShowTwoPagePopup(const TwoPagePopup& popup, uint64_t event_id, const char16_t* name) {
-  if (internal_ == nullptr) return;
-  const popup::PopupType compact = types_[popup.compact];
-  const popup::PopupType details = types_[popup.details];
-  popup::BuildAndShow(*internal_, group_.get(), compact, popup.mode, [&](popup::Handle& handle) {
-    const std::u16string title = internal_->LoadString(popup.title);
-    BuildBasicPopupHandle(handle, popup.compact, popup.popup_code, event_id);
-    const std::u16string text =
-        common::ReplaceAll(internal_->LoadString(popup.compact_text), u"{0}", name != nullptr ? name : u"");
-    handle.Page(compact).SetTitle(title.c_str()).SetText(text.c_str()).SetTypePair(compact, details);
-
-    BuildBasicPopupHandle(handle, popup.details, popup.popup_code, event_id);
-    handle.Page(details)
-        .SetTitle(title.c_str())
-        .SetText(internal_->LoadString(popup.details_text).c_str())
-        .SetTypePair(compact, details);
-  });
+void CVyxNotifier::ShowExploitPopup(uint64_t event_id, const char16_t* exploit_name) {
+  const logging::tracer trace(u"CVyxNotifier::ShowExploitPopup");
+  Show(kExploitPopup, event_id, exploit_name != nullptr ? exploit_name : u"");
 }
 
-void CVyxNotifier::BuildBasicPopupHandle(popup::Handle& handle, PopupTypeIndex type, uint32_t popup_code,
-                                         uint64_t event_id) {
-  popup::PageBuilder& page = handle.Page(types_[type]);
-  try {
-    auto handler = std::make_unique<InfectedItemEventHandler>(internal_, popup_code, event_id);
-    page.SetEventHandler(handler.release());  // the popup owns it from here on
-    page.SetLinkCaption(internal_->LoadString(kLinkCaption).c_str());
-  } catch (const std::exception& e) {
-    logging::Printf(logging::kLevelWarning, u"CVyxNotifier::BuildBasicPopupHandle", u"%S", e.what());
-  }
-  page.SetTimeout(kTimeout).SetIcon(popup::kIconCritical);
+void CVyxNotifier::Show(const popup::Popup& popup, uint64_t event_id, std::u16string_view name) {
+  if (internal_ == nullptr) return;
+  popup::BuildAndShow({*internal_, types_.all(), group_.get(), u"CVyxNotifier::BuildBasicPopupHandle"}, popup,
+                      {name}, [&](const popup::Page& page) -> popup::EventHandler* {
+                        return new InfectedItemEventHandler(internal_, *page.handler, event_id);
+                      });
 }

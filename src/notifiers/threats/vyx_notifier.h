@@ -3,25 +3,22 @@
 // of infected items, or a blocked exploit. The popup's link opens the console on the event.
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 
-#include "common/plugin_holder.h"
 #include "common/popup_building.h"
 #include "common/popup_handler_base.h"
+#include "common/subscribed_plugin.h"
 #include "components/fyr_statistics.h"
 #include "hub/notifications.h"
 
-class InfectedItemEventHandler final : public PopupHandlerBase {
+// Opens the console's events page on the detection.
+class InfectedItemEventHandler final : public ConsoleLinkHandler {
  public:
   static constexpr uint32_t kNotifierCode = 7;
+  static constexpr int32_t kEventsPage = 15;
+  static constexpr uint32_t kShowEventTask = 912;
 
-  InfectedItemEventHandler(INotificationsInternal* internal, uint32_t popup_code, uint64_t event_id)
-      : PopupHandlerBase(internal, kNotifierCode, popup_code), event_id_(event_id) {}
-
-  int OnLinkClicked() override;
-
- private:
-  uint64_t event_id_;
+  InfectedItemEventHandler(INotificationsInternal* internal, uint32_t popup_code, uint64_t event_id);
 };
 
 class CVyxNotifier final : public INotificationsPlg, public IFyrStatisticsEvents {
@@ -44,28 +41,14 @@ class CVyxNotifier final : public INotificationsPlg, public IFyrStatisticsEvents
   void OnReservedEvent2() override {}
 
  private:
-  enum PopupTypeIndex { kItemShort, kItemDetails, kGroup, kExploitShort, kExploitDetails, kTypeCount };
-
-  // The pages of one popup: a compact page and, when the popup has one, its details page.
-  struct TwoPagePopup {
-    PopupTypeIndex compact;
-    PopupTypeIndex details;
-    uint32_t popup_code;
-    uint32_t title;
-    uint32_t compact_text;  // "{0}" is replaced by the name
-    uint32_t details_text;
-    uint32_t mode;
-  };
-
   void ShowInfectedItemPopup(uint64_t event_id, const char16_t* item_name);
   void ShowInfectedGroupPopup(uint64_t event_id);
   void ShowExploitPopup(uint64_t event_id, const char16_t* exploit_name);
-  void ShowTwoPagePopup(const TwoPagePopup& popup, uint64_t event_id, const char16_t* name);
-  // What every page carries: its handler, the link caption, the time-out and the icon.
-  void BuildBasicPopupHandle(popup::Handle& handle, PopupTypeIndex type, uint32_t popup_code, uint64_t event_id);
+  void Show(const popup::Popup& popup, uint64_t event_id, std::u16string_view name);
 
+  // Set by Init; UnInit clears it once the component delivers no more events.
   INotificationsInternal* internal_ = nullptr;
-  qv::framework::plugin_holder<IFyrStatisticsClient> statistics_;
+  qv::framework::subscribed_plugin<IFyrStatisticsClient> statistics_;
   popup::group_holder group_;
-  popup::registered_types<kTypeCount> types_;
+  popup::registered_types<5> types_;
 };

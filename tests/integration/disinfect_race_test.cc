@@ -1,0 +1,71 @@
+// The disinfection popup on real threads at instants the test chooses: the mouse leaving the popup,
+// its close timer running and the last disinfection ending, all at once. The popup's close waits for
+// its callbacks in flight, the mouse leaving restarts the close timer and the timer closes the popup:
+// none of them may wait for another while holding what that one needs.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <barrier>
+#include <thread>
+
+#include "components/fyr_adapter.h"
+#include "support/hang_watchdog.h"
+#include "support/product_fixture.h"
+
+namespace {
+
+using ::testing::IsEmpty;
+
+constexpr int kRounds = 1500;
+
+TEST(DisinfectRaceTest, MouseLeaveRacingTheCloseTimerAndTheLastEndNeverHangs) {
+  agent::Agent agent(agent::Mode::kRealThreads);
+  agent::Product product = agent.LoadProduct(test::BuiltFile("brenwick.so"));
+  ASSERT_TRUE(product);
+  ASSERT_EQ(product.Init(), 0u);
+  ASSERT_EQ(product.Start(), 0u);
+  agent.RunUntilIdle();
+  auto& adapter = agent.suite().fyr_adapter();
+  agent::PopupController& popups = agent.popups();
+
+  test::RunOrReportHang("the race of mouse leave, close timer and last end", std::chrono::seconds(120), [&] {
+    for (int round = 0; round < kRounds; ++round) {
+      adapter.RaiseDetection(kFyrDisinfectionStarted);
+      agent.RunUntilIdle();  // on screen, its show time taken
+      // A close timer due in 3 s, and the mouse back over the popup.
+      popups.MouseEnter(agent::kLastShown);
+      popups.MouseLeave(agent::kLastShown);
+      popups.MouseEnter(agent::kLastShown);
+
+      std::barrier start(3);
+      std::thread leave([&] {
+        start.arrive_and_wait();
+        popups.MouseLeave(agent::kLastShown);
+      });
+      std::thread end([&] {
+        start.arrive_and_wait();
+        adapter.RaiseDetection(kFyrDisinfectionEnded);
+      });
+      start.arrive_and_wait();
+      agent.AdvanceBy(3000);  // the close timer runs on a worker
+      leave.join();
+      end.join();
+      agent.RunUntilIdle();
+
+      // However they met: the count is 0 and the mouse is out, so the popup is gone 3 s later at most.
+      agent.AdvanceBy(3000);
+      agent.RunUntilIdle();
+      ASSERT_EQ(popups.VisibleCount(), 0u) << "round " << round;
+    }
+  });
+
+  product.Stop();
+  product.UnInit();
+  product.Release();
+  const agent::ShutdownReport report = agent.Shutdown();
+  EXPECT_THAT(report.leaks, IsEmpty());
+  EXPECT_THAT(report.faults, IsEmpty());
+}
+
+}  // namespace
