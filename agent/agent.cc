@@ -76,7 +76,7 @@ Agent::Agent(const AgentOptions& options) : mode_(options.mode), clock_(std::mak
   components_->Register(kProductStateName, {{IProductStateControllerClient::iid,
                                              static_cast<IProductStateControllerClient*>(product_state_.get())}});
   components_->Register(kPopupResultSinkName, {{kEcEventsClientIid, static_cast<IServPlugin*>(popup_results_.get())}});
-  suite_ = std::make_unique<SuiteComponents>(*components_, *timeline_);
+  fakes_ = std::make_unique<ComponentFakes>(*components_, *timeline_);
 
   // The product reads the same product information through the host and through its own library.
   const std::string product_info = DefaultProductInfo();
@@ -85,6 +85,24 @@ Agent::Agent(const AgentOptions& options) : mode_(options.mode), clock_(std::mak
 }
 
 Agent::~Agent() { Shutdown(); }
+
+void Agent::SetProductText(uint32_t id, const std::u16string& section, const std::optional<std::u16string>& text) {
+  if (text) {
+    product_info_->SetText(id, section, *text);
+  } else {
+    product_info_->RemoveText(id, section);
+  }
+  host_environment_->WriteProductInfo(product_info_->Json());
+}
+
+void Agent::SetProductPlaceholder(const std::u16string& name, const std::optional<std::u16string>& text) {
+  if (text) {
+    product_info_->SetPlaceholder(name, *text);
+  } else {
+    product_info_->RemovePlaceholder(name);
+  }
+  host_environment_->WriteProductInfo(product_info_->Json());
+}
 
 void Agent::RunUntilIdle() {
   scheduler_->RunUntilIdle();
@@ -126,8 +144,7 @@ ShutdownReport Agent::Shutdown() {
   append(popups_->Shutdown());
   append(event_queue_->Shutdown());
   append(components_->Leaks());
-  append(suite_->Leaks());
-  host_environment_->CollectLaunches();
+  append(fakes_->Leaks());
   append(product_state_->Leaks());
   for (const auto& library : libraries_) {
     if (library->live_objects > 0) {
@@ -138,7 +155,7 @@ ShutdownReport Agent::Shutdown() {
   }
   timeline_->Append(TimelineKind::kNote, u"agent shut down: " + Decimal(static_cast<int64_t>(leaks.size())) +
                                              (leaks.size() == 1 ? u" leak" : u" leaks"));
-  for (const TimelineEntry& fault : timeline_->Entries(TimelineKind::kFault)) report_->faults.push_back(fault.text);
+  report_->faults = timeline_->Faults();
   libraries_.clear();
   return *report_;
 }

@@ -22,12 +22,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "agent/clock.h"
 #include "agent/component_manager.h"
-#include "agent/components/suite_components.h"
+#include "agent/components/component_fakes.h"
 #include "agent/elevated_operations.h"
 #include "agent/event_queue.h"
 #include "agent/host_environment.h"
@@ -88,8 +89,12 @@ class Agent {
   ProductInfo& product_info() { return *product_info_; }
   ElevatedOperations& elevated_operations() { return *elevated_; }
   PopupResultSink& popup_results() { return *popup_results_; }
-  // The fakes of the suite's components the notifiers watch.
-  SuiteComponents& suite() { return *suite_; }
+  // The fakes of the suite's components the notifiers watch (agent/components/component_fakes.cc).
+  ComponentFakes& fakes() { return *fakes_; }
+  template <class Fake>
+  Fake& fake() {
+    return fakes_->Get<Fake>();
+  }
   // The registry database, launch log and product-information file of this agent.
   HostEnvironment& host_environment() { return *host_environment_; }
 
@@ -102,6 +107,12 @@ class Agent {
   void AdvanceTo(int64_t elapsed_ms);
   // Agent time in ms since the start.
   int64_t Now() const { return clock_->ElapsedMs(); }
+
+  // Sets (or, with none, removes) product-information text `id` of `section`, both in "productinfo"
+  // and in the file the product-information library reads when the product binds it.
+  void SetProductText(uint32_t id, const std::u16string& section, const std::optional<std::u16string>& text);
+  // The same for the placeholder "<#name>".
+  void SetProductPlaceholder(const std::u16string& name, const std::optional<std::u16string>& text);
 
   // Loads the library at `path` and creates its object, as the suite's agent does. Check the answer
   // with operator bool, load_error() and create_result().
@@ -128,7 +139,7 @@ class Agent {
   std::unique_ptr<ProductInfo> product_info_;
   std::unique_ptr<ElevatedOperations> elevated_;
   std::unique_ptr<PopupResultSink> popup_results_;
-  std::unique_ptr<SuiteComponents> suite_;
+  std::unique_ptr<ComponentFakes> fakes_;
   std::vector<std::shared_ptr<LoadedLibrary>> libraries_;
   std::unique_ptr<ShutdownReport> report_;
 };

@@ -10,10 +10,10 @@ ThreadLane::~ThreadLane() { Stop(); }
 
 void ThreadLane::Post(Task task) {
   {
-    std::lock_guard lock(mutex_);
+    common::MutexLock lock(mutex_);
     if (!stopping_) {
       tasks_.push_back(std::move(task));
-      changed_.notify_all();
+      changed_.NotifyAll();
       return;
     }
   }
@@ -35,34 +35,34 @@ void ThreadLane::Call(const Task& task) {
 
 void ThreadLane::Flush() {
   if (std::this_thread::get_id() == thread_.get_id()) return;  // the lane cannot wait for itself
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return tasks_.empty() && !busy_; });
+  common::MutexLock lock(mutex_);
+  while (!tasks_.empty() || busy_) changed_.Wait(lock);
 }
 
 void ThreadLane::Stop() {
   {
-    std::lock_guard lock(mutex_);
+    common::MutexLock lock(mutex_);
     if (stopping_) return;
     stopping_ = true;
-    changed_.notify_all();
+    changed_.NotifyAll();
   }
   if (thread_.joinable()) thread_.join();
 }
 
 void ThreadLane::Loop() {
-  std::unique_lock lock(mutex_);
+  common::MutexLock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return !tasks_.empty() || stopping_; });
+    while (tasks_.empty() && !stopping_) changed_.Wait(lock);
     if (tasks_.empty()) return;  // stopping, and everything posted before has run
     Task task = std::move(tasks_.front());
     tasks_.pop_front();
     busy_ = true;
-    lock.unlock();
+    lock.Unlock();
     task();
     task = nullptr;
-    lock.lock();
+    lock.Lock();
     busy_ = false;
-    changed_.notify_all();
+    changed_.NotifyAll();
   }
 }
 
@@ -70,7 +70,7 @@ ManualLane::ManualLane(Scheduler& scheduler) : scheduler_(scheduler) {}
 
 void ManualLane::Post(Task task) {
   {
-    std::lock_guard lock(mutex_);
+    common::MutexLock lock(mutex_);
     if (!stopped_) {
       tasks_.push_back(std::move(task));
       scheduler_.Schedule(0, [this] { RunOne(); });
@@ -85,7 +85,7 @@ void ManualLane::Call(const Task& task) { task(); }
 bool ManualLane::RunOne() {
   Task task;
   {
-    std::lock_guard lock(mutex_);
+    common::MutexLock lock(mutex_);
     if (tasks_.empty()) return false;
     task = std::move(tasks_.front());
     tasks_.pop_front();
@@ -101,7 +101,7 @@ void ManualLane::Flush() {
 
 void ManualLane::Stop() {
   Flush();
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   stopped_ = true;
 }
 

@@ -3,12 +3,11 @@
 // acting thread with the manual driver (a FIFO pumped by the manual scheduler, so that callbacks the
 // product caused run when the test drains, never inside the product's own call).
 
-#include <condition_variable>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <thread>
 
+#include "common/mutex.h"
 #include "agent/scheduler.h"
 
 namespace agent {
@@ -41,11 +40,11 @@ class ThreadLane final : public CallbackLane {
  private:
   void Loop();
 
-  std::mutex mutex_;  // guards tasks_, busy_, stopping_
-  std::condition_variable changed_;
-  std::deque<Task> tasks_;
-  bool busy_ = false;
-  bool stopping_ = false;
+  common::Mutex mutex_;
+  common::CondVar changed_;
+  std::deque<Task> tasks_ GUARDED_BY(mutex_);
+  bool busy_ GUARDED_BY(mutex_) = false;
+  bool stopping_ GUARDED_BY(mutex_) = false;
   std::thread thread_;
 };
 
@@ -63,9 +62,9 @@ class ManualLane final : public CallbackLane {
   bool RunOne();
 
   Scheduler& scheduler_;
-  std::mutex mutex_;  // guards tasks_, stopped_
-  std::deque<Task> tasks_;
-  bool stopped_ = false;
+  common::Mutex mutex_;
+  std::deque<Task> tasks_ GUARDED_BY(mutex_);
+  bool stopped_ GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace agent

@@ -9,27 +9,27 @@
 namespace agent {
 
 void ComponentManager::Register(std::u16string name, std::vector<PluginInterface> interfaces) {
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   plugins_.insert_or_assign(std::move(name), std::move(interfaces));
 }
 
 void ComponentManager::Unregister(std::u16string_view name) {
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   if (const auto found = plugins_.find(name); found != plugins_.end()) plugins_.erase(found);
 }
 
 void ComponentManager::Refuse(std::u16string name, uint32_t code) {
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   refusals_.insert_or_assign(std::move(name), code);
 }
 
 void ComponentManager::StopRefusing(std::u16string_view name) {
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   if (const auto found = refusals_.find(name); found != refusals_.end()) refusals_.erase(found);
 }
 
 PluginCounts ComponentManager::Counts(std::u16string_view name) const {
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   const auto found = counts_.find(name);
   return found != counts_.end() ? found->second : PluginCounts{};
 }
@@ -40,7 +40,7 @@ uint32_t ComponentManager::Outstanding(std::u16string_view name) const {
 }
 
 std::vector<std::u16string> ComponentManager::Leaks() const {
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   std::vector<std::u16string> leaks;
   for (const auto& [name, counts] : counts_) {
     const uint32_t outstanding = counts.gets - counts.give_backs;
@@ -58,7 +58,7 @@ uint32_t ComponentManager::GetPlugin(const char16_t* name, const qv::Guid& iid, 
   const std::u16string key(name);
   uint32_t result = winerr::kSuccess;
   {
-    std::lock_guard lock(mutex_);
+    common::MutexLock lock(mutex_);
     PluginCounts& counts = counts_[key];
     const auto plugin = plugins_.find(key);
     if (const auto refusal = refusals_.find(key); refusal != refusals_.end()) {
@@ -90,7 +90,7 @@ uint32_t ComponentManager::ReleasePlugin(const char16_t* name) {
   const std::u16string key = TextOf(name);
   bool matched = false;
   {
-    std::lock_guard lock(mutex_);
+    common::MutexLock lock(mutex_);
     const auto counts = counts_.find(key);
     if (counts != counts_.end() && counts->second.gets > counts->second.give_backs) {
       ++counts->second.give_backs;

@@ -4,12 +4,12 @@
 
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/mutex.h"
 #include "host/guid.h"
 #include "host/serv_main.h"
 
@@ -55,10 +55,10 @@ class ComponentManager final : public IComponentManager {
 
  private:
   Timeline& timeline_;
-  mutable std::mutex mutex_;  // guards the maps below
-  std::map<std::u16string, std::vector<PluginInterface>, std::less<>> plugins_;
-  std::map<std::u16string, uint32_t, std::less<>> refusals_;
-  std::map<std::u16string, PluginCounts, std::less<>> counts_;
+  mutable common::Mutex mutex_;
+  std::map<std::u16string, std::vector<PluginInterface>, std::less<>> plugins_ GUARDED_BY(mutex_);
+  std::map<std::u16string, uint32_t, std::less<>> refusals_ GUARDED_BY(mutex_);
+  std::map<std::u16string, PluginCounts, std::less<>> counts_ GUARDED_BY(mutex_);
 };
 
 }  // namespace agent

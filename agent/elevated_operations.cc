@@ -19,8 +19,14 @@ std::u16string_view RegHiveName(RegHive hive) {
 }
 
 std::vector<RegistryWrite> ElevatedOperations::Writes() const {
-  std::lock_guard lock(mutex_);
-  return writes_;
+  common::MutexLock lock(mutex_);
+  return {writes_.begin(), writes_.end()};
+}
+
+void ElevatedOperations::SetHistoryLimit(size_t writes) {
+  common::MutexLock lock(mutex_);
+  history_limit_ = writes;
+  while (writes_.size() > history_limit_) writes_.pop_front();
 }
 
 void* ElevatedOperations::QueryInterface(const qv::Guid& iid) {
@@ -57,8 +63,9 @@ bool ElevatedOperations::Save(const RegValueRecord* record, bool async) {
       (write.type == RegValueType::kString ? Quoted(write.string_value) : Decimal(write.dword_value) + u" (DWORD)") +
       (async ? u" (async)" : u"") + (ok ? u"" : u": reported as failed");
   {
-    std::lock_guard lock(mutex_);
+    common::MutexLock lock(mutex_);
     writes_.push_back(std::move(write));
+    while (writes_.size() > history_limit_) writes_.pop_front();
   }
   timeline_.Append(TimelineKind::kRegistryWrite, std::move(text));
   return ok;

@@ -5,10 +5,12 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
+#include <deque>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "common/mutex.h"
 #include "host/elevated.h"
 #include "host/qv_base.h"
 
@@ -36,7 +38,10 @@ class ElevatedOperations final : public IServPlugin, public IRegistryOperations 
   void SetRegistryOperationsAvailable(bool available) { registry_available_ = available; }
   // When true, saves are recorded but answer false.
   void FailSaves(bool fail) { fail_saves_ = fail; }
-  std::vector<RegistryWrite> Writes() const;
+  // The writes kept (all, unless a history limit is set), oldest first.
+  std::vector<RegistryWrite> Writes() const EXCLUDES(mutex_);
+  // Keeps at most the `writes` newest writes.
+  void SetHistoryLimit(size_t writes) EXCLUDES(mutex_);
 
   // IQvBaseInterface (both bases share it)
   void* QueryInterface(const qv::Guid& iid) override;
@@ -56,8 +61,9 @@ class ElevatedOperations final : public IServPlugin, public IRegistryOperations 
   Timeline& timeline_;
   std::atomic<bool> registry_available_{true};
   std::atomic<bool> fail_saves_{false};
-  mutable std::mutex mutex_;  // guards writes_
-  std::vector<RegistryWrite> writes_;
+  mutable common::Mutex mutex_;
+  std::deque<RegistryWrite> writes_ GUARDED_BY(mutex_);
+  size_t history_limit_ GUARDED_BY(mutex_) = std::numeric_limits<size_t>::max();
 };
 
 std::u16string_view RegHiveName(RegHive hive);

@@ -59,48 +59,43 @@ EventQueue::EventQueue(Scheduler& scheduler, Timeline& timeline, bool manual)
 
 EventQueue::~EventQueue() = default;
 
-void EventQueue::RefuseItems(uint32_t code) {
-  std::lock_guard lock(mutex_);
-  refusal_ = code;
+void EventQueue::RefusePosts(std::optional<uint32_t> code) {
+  common::MutexLock lock(mutex_);
+  post_refusal_ = code;
 }
 
-void EventQueue::AcceptItems() {
-  std::lock_guard lock(mutex_);
-  refusal_.reset();
+void EventQueue::RefuseTimers(std::optional<uint32_t> code) {
+  common::MutexLock lock(mutex_);
+  timer_refusal_ = code;
 }
 
-void EventQueue::FailSerialExecutorCreation(uint32_t code) {
-  std::lock_guard lock(mutex_);
-  executor_failure_ = code;
-}
-
-void EventQueue::AllowSerialExecutorCreation() {
-  std::lock_guard lock(mutex_);
-  executor_failure_.reset();
+void EventQueue::RefuseSerialExecutors(std::optional<uint32_t> code) {
+  common::MutexLock lock(mutex_);
+  executor_refusal_ = code;
 }
 
 size_t EventQueue::OpenHandleCount() const {
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   return handles_.size();
 }
 
 size_t EventQueue::ExecutorCount() const {
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   return executors_.size();
 }
 
 size_t EventQueue::RunningTimerCount() const {
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   size_t count = 0;
   for (const auto& [id, entry] : live_) count += entry->period_ms > 0 && !entry->cancelled ? 1 : 0;
   return count;
 }
 
-uint32_t EventQueue::Accept(const char16_t* task_name, EqWorkItem** item, int64_t period_ms,
-                            std::shared_ptr<QueueEntry>* out) {
+uint32_t EventQueue::AcceptLocked(const char16_t* task_name, EqWorkItem** item, int64_t period_ms,
+                                  const std::optional<uint32_t>& refusal, std::shared_ptr<QueueEntry>* out) {
   if (item == nullptr || *item == nullptr) return winerr::kInvalidParameter;
   if (shut_down_) return winerr::kGenFailure;
-  if (refusal_) return *refusal_;
+  if (refusal) return *refusal;
   auto entry = std::make_shared<QueueEntry>();
   entry->id = next_entry_++;
   entry->name = TextOf(task_name);
@@ -117,7 +112,7 @@ EqHandle EventQueue::AddHandleLocked(const std::shared_ptr<QueueEntry>& entry) {
   return handle;
 }
 
-void EventQueue::ScheduleEntry(const std::shared_ptr<QueueEntry>& entry, int64_t delay_ms) {
+void EventQueue::ScheduleEntryLocked(const std::shared_ptr<QueueEntry>& entry, int64_t delay_ms) {
   entry->due_ms = scheduler_.Now() + delay_ms;
   entry->task = scheduler_.ScheduleAt(entry->due_ms, [this, entry] { RunEntry(entry); });
 }
@@ -131,10 +126,10 @@ EqWorkItem* EventQueue::FinishLocked(QueueEntry& entry) {
 uint32_t EventQueue::Post(const char16_t* task_name, EqHandle* out_handle, EqWorkItem** item, uint32_t, uint32_t,
                           void*) {
   if (out_handle != nullptr) *out_handle = 0;
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   std::shared_ptr<QueueEntry> entry;
-  if (const uint32_t code = Accept(task_name, item, 0, &entry)) return code;
-  ScheduleEntry(entry, 0);
+  if (const uint32_t code = AcceptLocked(task_name, item, 0, post_refusal_, &entry)) return code;
+  ScheduleEntryLocked(entry, 0);
   return winerr::kSuccess;
 }
 
@@ -142,11 +137,11 @@ uint32_t EventQueue::PostWithHandle(const char16_t* task_name, EqHandle* out_han
                                     uint32_t, void*) {
   if (out_handle == nullptr) return winerr::kInvalidParameter;
   *out_handle = 0;
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   std::shared_ptr<QueueEntry> entry;
-  if (const uint32_t code = Accept(task_name, item, 0, &entry)) return code;
+  if (const uint32_t code = AcceptLocked(task_name, item, 0, post_refusal_, &entry)) return code;
   *out_handle = AddHandleLocked(entry);
-  ScheduleEntry(entry, 0);
+  ScheduleEntryLocked(entry, 0);
   return winerr::kSuccess;
 }
 
@@ -154,18 +149,18 @@ uint32_t EventQueue::CreateTimer(const char16_t* task_name, EqHandle* out_handle
                                  EqWorkItem** item, uint32_t, uint32_t, void*) {
   if (out_handle == nullptr) return winerr::kInvalidParameter;
   *out_handle = 0;
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   std::shared_ptr<QueueEntry> entry;
-  if (const uint32_t code = Accept(task_name, item, period_ms, &entry)) return code;
+  if (const uint32_t code = AcceptLocked(task_name, item, period_ms, timer_refusal_, &entry)) return code;
   *out_handle = AddHandleLocked(entry);
-  ScheduleEntry(entry, due_ms);
+  ScheduleEntryLocked(entry, due_ms);
   return winerr::kSuccess;
 }
 
 void EventQueue::RunEntry(const std::shared_ptr<QueueEntry>& entry) {
   EqWorkItem* item = nullptr;
   {
-    std::lock_guard lock(mutex_);
+    common::MutexLock lock(mutex_);
     entry->task = 0;
     if (entry->finished || entry->item == nullptr) return;
     if (entry->cancelled || shut_down_) {
@@ -176,22 +171,22 @@ void EventQueue::RunEntry(const std::shared_ptr<QueueEntry>& entry) {
   }
   if (item == nullptr) {
     entry->item->Execute();
-    std::lock_guard lock(mutex_);
+    common::MutexLock lock(mutex_);
     entry->running_on = {};
     if (entry->period_ms > 0 && !entry->cancelled && !shut_down_) {
       // The next run is due one period after this one was due, so periods do not drift.
-      ScheduleEntry(entry, std::max<int64_t>(0, entry->due_ms + entry->period_ms - scheduler_.Now()));
-      entry_finished_.notify_all();  // a waiter may be waiting for the run to end (manual mode)
+      ScheduleEntryLocked(entry, std::max<int64_t>(0, entry->due_ms + entry->period_ms - scheduler_.Now()));
+      entry_finished_.NotifyAll();  // a waiter may be waiting for the run to end (manual mode)
       return;
     }
     item = FinishLocked(*entry);
   }
   ReleaseWorkItem(item);
   {
-    std::lock_guard lock(mutex_);
+    common::MutexLock lock(mutex_);
     entry->finished = true;
   }
-  entry_finished_.notify_all();
+  entry_finished_.NotifyAll();
 }
 
 uint32_t EventQueue::Reserved1() { return winerr::kNotSupported; }
@@ -201,10 +196,10 @@ uint32_t EventQueue::Reserved9() { return winerr::kNotSupported; }
 uint32_t EventQueue::Reserved10() { return winerr::kNotSupported; }
 
 uint32_t EventQueue::Wait(EqHandle handle, int32_t timeout_ms) {
-  std::unique_lock lock(mutex_);
+  common::MutexLock lock(mutex_);
   const auto found = handles_.find(handle);
   if (found == handles_.end()) {
-    lock.unlock();
+    lock.Unlock();
     Fault(u"Wait on unknown event queue handle " + Decimal(static_cast<int64_t>(handle)));
     return winerr::kInvalidHandle;
   }
@@ -213,10 +208,13 @@ uint32_t EventQueue::Wait(EqHandle handle, int32_t timeout_ms) {
   // With the manual driver nothing starts while this thread waits: only a run already in progress
   // on another thread can end.
   const auto done = [&] { return entry->finished || (manual_ && !IsRunning(*entry) && entry->item != nullptr); };
-  if (timeout_ms < 0) {
-    entry_finished_.wait(lock, done);
-  } else {
-    entry_finished_.wait_for(lock, std::chrono::milliseconds(timeout_ms), done);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms);
+  while (!done()) {
+    if (timeout_ms < 0) {
+      entry_finished_.Wait(lock);
+    } else if (!entry_finished_.WaitUntil(lock, deadline)) {
+      break;
+    }
   }
   return entry->finished ? winerr::kSuccess : winerr::kTimeout;
 }
@@ -225,10 +223,10 @@ uint32_t EventQueue::Cancel(EqHandle handle) {
   EqWorkItem* item = nullptr;
   std::shared_ptr<QueueEntry> entry;
   {
-    std::unique_lock lock(mutex_);
+    common::MutexLock lock(mutex_);
     const auto found = handles_.find(handle);
     if (found == handles_.end()) {
-      lock.unlock();
+      lock.Unlock();
       Fault(u"Cancel of unknown event queue handle " + Decimal(static_cast<int64_t>(handle)));
       return winerr::kInvalidHandle;
     }
@@ -241,18 +239,18 @@ uint32_t EventQueue::Cancel(EqHandle handle) {
   if (item != nullptr) {
     ReleaseWorkItem(item);
     {
-      std::lock_guard lock(mutex_);
+      common::MutexLock lock(mutex_);
       entry->finished = true;
     }
-    entry_finished_.notify_all();
+    entry_finished_.NotifyAll();
   }
   return winerr::kSuccess;
 }
 
 uint32_t EventQueue::Close(EqHandle handle) {
-  std::unique_lock lock(mutex_);
+  common::MutexLock lock(mutex_);
   if (handles_.erase(handle) == 0) {
-    lock.unlock();
+    lock.Unlock();
     Fault(u"Close of unknown event queue handle " + Decimal(static_cast<int64_t>(handle)));
     return winerr::kInvalidHandle;
   }
@@ -262,8 +260,8 @@ uint32_t EventQueue::Close(EqHandle handle) {
 uint32_t EventQueue::CreateSerialExecutor(ISerialExecutor** out) {
   if (out == nullptr) return winerr::kInvalidParameter;
   *out = nullptr;
-  std::lock_guard lock(mutex_);
-  if (executor_failure_) return *executor_failure_;
+  common::MutexLock lock(mutex_);
+  if (executor_refusal_) return *executor_refusal_;
   if (shut_down_) return winerr::kGenFailure;
   auto state = std::make_shared<ExecutorState>();
   state->number = next_executor_++;
@@ -275,9 +273,9 @@ uint32_t EventQueue::CreateSerialExecutor(ISerialExecutor** out) {
 
 uint32_t EventQueue::PostToExecutor(const std::shared_ptr<ExecutorState>& executor, const char16_t* task_name,
                                     EqWorkItem** item) {
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   std::shared_ptr<QueueEntry> entry;
-  if (const uint32_t code = Accept(task_name, item, 0, &entry)) return code;
+  if (const uint32_t code = AcceptLocked(task_name, item, 0, post_refusal_, &entry)) return code;
   executor->pending.push_back(std::move(entry));
   if (executor->pump == 0 && executor->running_on == std::thread::id()) {
     executor->pump = scheduler_.Schedule(0, [this, executor] { PumpExecutor(executor); });
@@ -288,7 +286,7 @@ uint32_t EventQueue::PostToExecutor(const std::shared_ptr<ExecutorState>& execut
 void EventQueue::PumpExecutor(const std::shared_ptr<ExecutorState>& executor) {
   std::shared_ptr<QueueEntry> entry;
   {
-    std::lock_guard lock(mutex_);
+    common::MutexLock lock(mutex_);
     executor->pump = 0;
     if (executor->destroyed || shut_down_ || executor->pending.empty()) return;
     entry = std::move(executor->pending.front());
@@ -299,7 +297,7 @@ void EventQueue::PumpExecutor(const std::shared_ptr<ExecutorState>& executor) {
   // Released before the executor counts as idle, so that destroying it waits for the release too.
   ReleaseWorkItem(std::exchange(entry->item, nullptr));
   {
-    std::lock_guard lock(mutex_);
+    common::MutexLock lock(mutex_);
     executor->running_on = entry->running_on = {};
     entry->finished = true;
     FinishLocked(*entry);
@@ -308,17 +306,17 @@ void EventQueue::PumpExecutor(const std::shared_ptr<ExecutorState>& executor) {
       executor->pump = scheduler_.Schedule(0, [this, executor] { PumpExecutor(executor); });
     }
   }
-  entry_finished_.notify_all();
+  entry_finished_.NotifyAll();
 }
 
 uint32_t EventQueue::DestroySerialExecutor(ISerialExecutor* executor) {
   std::vector<EqWorkItem*> dropped;
   std::unique_ptr<Executor> gone;
   {
-    std::unique_lock lock(mutex_);
+    common::MutexLock lock(mutex_);
     const auto found = executors_.find(executor);
     if (found == executors_.end()) {
-      lock.unlock();
+      lock.Unlock();
       Fault(u"DestroySerialExecutor of an unknown executor");
       return winerr::kInvalidParameter;
     }
@@ -334,7 +332,7 @@ uint32_t EventQueue::DestroySerialExecutor(ISerialExecutor* executor) {
     state->pending.clear();
     // An item of this executor running on another thread finishes before the executor is gone.
     const auto me = std::this_thread::get_id();
-    entry_finished_.wait(lock, [&] { return state->running_on == std::thread::id() || state->running_on == me; });
+    while (state->running_on != std::thread::id() && state->running_on != me) entry_finished_.Wait(lock);
   }
   for (EqWorkItem* item : dropped) ReleaseWorkItem(item);
   return winerr::kSuccess;
@@ -345,7 +343,7 @@ std::vector<std::u16string> EventQueue::Shutdown() {
   std::vector<EqWorkItem*> dropped;
   std::map<ISerialExecutor*, std::unique_ptr<Executor>> executors;
   {
-    std::lock_guard lock(mutex_);
+    common::MutexLock lock(mutex_);
     shut_down_ = true;
     for (const auto& [handle, entry] : handles_) {
       leaks.push_back(u"event queue: handle " + Decimal(static_cast<int64_t>(handle)) + u" of " + Quoted(entry->name) +
@@ -374,7 +372,7 @@ std::vector<std::u16string> EventQueue::Shutdown() {
     live_.clear();
     handles_.clear();
   }
-  entry_finished_.notify_all();
+  entry_finished_.NotifyAll();
   for (EqWorkItem* item : dropped) ReleaseWorkItem(item);
   return leaks;
 }

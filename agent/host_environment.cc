@@ -1,21 +1,21 @@
 #include "agent/host_environment.h"
 
 #include <atomic>
-#include <chrono>
 #include <fstream>
 #include <random>
-#include <thread>
 
 #include "agent/text.h"
 #include "agent/timeline.h"
 #include "platform/environment.h"
+#include "platform/process.h"
 #include "platform/registry.h"
 
 namespace {
 
-// The registry database of the agent that runs now; agents that run one after another each install
-// their own.
+// The registry database and the watcher of the agent that runs now; agents that run one after another
+// each install their own.
 std::atomic<const char*> g_registry_path{nullptr};
+std::atomic<const agent::HostEnvironment*> g_watcher{nullptr};
 
 std::filesystem::path MakeFolder() {
   std::random_device random;
@@ -29,6 +29,12 @@ std::filesystem::path MakeFolder() {
 
 extern "C" __attribute__((visibility("default"))) const char* BrenwickRegistryPath() { return g_registry_path.load(); }
 
+extern "C" __attribute__((visibility("default"))) void BrenwickProcessStarted(const BrenwickProcessStart* start) {
+  if (const agent::HostEnvironment* watcher = g_watcher.load(); watcher != nullptr && start != nullptr) {
+    watcher->RecordStart(*start);
+  }
+}
+
 namespace agent {
 
 HostEnvironment::HostEnvironment(Timeline& timeline)
@@ -39,6 +45,7 @@ HostEnvironment::HostEnvironment(Timeline& timeline)
       product_info_path_(folder_ / "productinfo.json") {
   registry_path_utf8_ = registry_path_.string();
   g_registry_path.store(registry_path_utf8_.c_str());
+  g_watcher.store(this);
   SetVariable(kLaunchLogVariable, launch_log_path_.string());
   SetVariable("BRENWICK_PRODUCT_INFO", product_info_path_.string());
 }
@@ -46,6 +53,8 @@ HostEnvironment::HostEnvironment(Timeline& timeline)
 HostEnvironment::~HostEnvironment() {
   const char* mine = registry_path_utf8_.c_str();
   g_registry_path.compare_exchange_strong(mine, nullptr);
+  const HostEnvironment* me = this;
+  g_watcher.compare_exchange_strong(me, nullptr);
   for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) platform::SetEnvironmentVariable(it->name, it->value);
   std::error_code ignored;
   std::filesystem::remove_all(folder_, ignored);
@@ -60,21 +69,26 @@ void HostEnvironment::WriteProductInfo(const std::string& json) const {
   std::ofstream(product_info_path_, std::ios::binary | std::ios::trunc) << json;
 }
 
-void HostEnvironment::CollectLaunches(std::chrono::milliseconds quiet) {
-  std::vector<LaunchRecord> records = Launches();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  for (auto last_change = std::chrono::steady_clock::now();
-       std::chrono::steady_clock::now() - last_change < quiet && std::chrono::steady_clock::now() < deadline;) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    std::vector<LaunchRecord> now = Launches();
-    if (now.size() != records.size()) last_change = std::chrono::steady_clock::now();
-    records = std::move(now);
+void HostEnvironment::RecordStart(const BrenwickProcessStart& start) const {
+  std::vector<std::u16string> arguments = platform::SplitCommandLine(TextOf(start.command_line));
+  std::u16string program;
+  if (start.shell_open != 0) {
+    program = u"shell open";
+  } else if (start.application != nullptr) {
+    program = start.application;
+  } else {
+    program = arguments.front();
+    arguments.erase(arguments.begin());
   }
-  for (; collected_ < records.size(); ++collected_) {
-    std::u16string text = FromUtf8(records[collected_].program);
-    for (const auto& argument : records[collected_].argv) text += u" " + Quoted(FromUtf8(argument));
-    timeline_.Append(TimelineKind::kLaunch, std::move(text));
+  program = program.substr(program.find_last_of(u"/\\") + 1);
+  std::u16string text = program;
+  nlohmann::json fields = {{"program", ToUtf8(program)}, {"arguments", nlohmann::json::array()}, {"result", start.result}};
+  for (const std::u16string& argument : arguments) {
+    text += u" " + Quoted(argument);
+    fields["arguments"].push_back(ToUtf8(argument));
   }
+  if (start.result != 0) text += u": failed with " + Decimal(start.result);
+  timeline_.Append(TimelineKind::kLaunch, std::move(text), {std::nullopt, std::move(fields)});
 }
 
 }  // namespace agent

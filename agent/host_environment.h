@@ -2,7 +2,9 @@
 // What the agent chooses for the whole process while it runs: a scratch folder of its own holding the
 // registry database the product reads and writes (exported through the platform's registry hook),
 // the launch log the suite's stub programs append to, and the product-information file the
-// product-information library reads. Environment variables it sets are put back when it goes.
+// product-information library reads; and the watcher of the programs the product starts (the
+// platform's process hook), which records each start in the timeline the moment it is made.
+// Environment variables it sets are put back when it goes.
 
 #include <chrono>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "agent/launch_log.h"
+#include "platform/process.h"
 
 namespace agent {
 
@@ -34,9 +37,9 @@ class HostEnvironment {
   std::vector<LaunchRecord> Launches() const { return ReadLaunchLog(launch_log_path_); }
   // Waits until at least `count` starts are recorded (see agent::WaitForLaunches).
   std::vector<LaunchRecord> WaitForLaunches(size_t count) const { return agent::WaitForLaunches(launch_log_path_, count); }
-  // Appends the starts recorded since the last call to the timeline, once the log has stayed
-  // unchanged for `quiet` (programs started a moment ago are still writing).
-  void CollectLaunches(std::chrono::milliseconds quiet = std::chrono::milliseconds(0));
+
+  // A start the product made (the platform's process hook), recorded in the timeline.
+  void RecordStart(const BrenwickProcessStart& start) const;
 
  private:
   struct SavedVariable {
@@ -52,7 +55,6 @@ class HostEnvironment {
   std::filesystem::path product_info_path_;
   std::string registry_path_utf8_;
   std::vector<SavedVariable> saved_;
-  size_t collected_ = 0;
 };
 
 }  // namespace agent

@@ -3,9 +3,9 @@
 // on the calling thread, in due order. Other threads (the popup controller's dialog thread, a
 // component's thread in a test) may schedule at any time.
 
-#include <mutex>
 #include <thread>
 
+#include "common/mutex.h"
 #include "agent/scheduler.h"
 #include "agent/task_queue.h"
 
@@ -31,11 +31,11 @@ class ManualScheduler final : public Scheduler {
   class DriverGuard;
 
   Clock& clock_;
-  std::mutex driver_mutex_;   // one driver at a time; taken before mutex_
-  std::thread::id driver_;    // the thread running tasks now, guarded by mutex_
-  mutable std::mutex mutex_;  // guards queue_, stopped_, driver_
-  TaskQueue queue_;
-  bool stopped_ = false;
+  common::Mutex driver_mutex_ ACQUIRED_BEFORE(mutex_);  // one driver at a time
+  mutable common::Mutex mutex_;
+  std::thread::id driver_ GUARDED_BY(mutex_);  // the thread running tasks now
+  TaskQueue queue_ GUARDED_BY(mutex_);
+  bool stopped_ GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace agent

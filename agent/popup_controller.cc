@@ -8,6 +8,33 @@
 #include "agent/timeline.h"
 
 namespace agent {
+namespace {
+
+nlohmann::json ShownFields(const PopupRecord& record, uint32_t value, int64_t held_ms) {
+  nlohmann::json fields = {{"type", record.type}, {"dialog", record.dialog != nullptr}};
+  if (const PopupPage* page = record.OwnPage()) {
+    const PopupPageView& view = page->view;
+    fields["title"] = ToUtf8(view.title);
+    fields["text"] = ToUtf8(view.text);
+    if (!view.caption.empty()) fields["caption"] = ToUtf8(view.caption);
+    if (!view.icon.empty()) fields["icon"] = ToUtf8(view.icon);
+    if (!view.buttons.empty()) {
+      nlohmann::json buttons = nlohmann::json::array();
+      for (const PopupButton& button : view.buttons) {
+        buttons.push_back({{"number", button.number}, {"caption", ToUtf8(button.caption)}, {"default", button.is_default}});
+      }
+      fields["buttons"] = std::move(buttons);
+    }
+    if (!view.link_caption.empty()) fields["link"] = ToUtf8(view.link_caption);
+    if (view.timeout_s) fields["timeout_s"] = *view.timeout_s;
+  }
+  if (record.display_time_s) fields["display_time_s"] = *record.display_time_s;
+  if (value != popup::kShowDefault) fields["show_value"] = value;
+  if (held_ms > 0) fields["held_back_ms"] = held_ms;
+  return fields;
+}
+
+}  // namespace
 
 PopupController::PopupController(Scheduler& scheduler, Timeline& timeline, std::unique_ptr<CallbackLane> lane)
     : scheduler_(scheduler),
@@ -20,45 +47,64 @@ PopupController::~PopupController() { Shutdown(); }
 // --- Inspection ---
 
 std::vector<PopupView> PopupController::Popups() const {
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   std::vector<PopupView> views;
-  for (const auto& record : records_) views.push_back(record->View());
+  for (const auto& [number, record] : records_) views.push_back(record->View());
   return views;
 }
 
-std::optional<PopupView> PopupController::Shown(size_t shown) const {
-  std::lock_guard lock(mutex_);
-  const PopupRecord* record = ShownLocked(shown);
-  if (record == nullptr) return std::nullopt;
+std::optional<PopupView> PopupController::Find(PopupNumber number) const {
+  common::MutexLock lock(mutex_);
+  const Record record = FindLocked(number);
+  if (!record) return std::nullopt;
   return record->View();
 }
 
+std::optional<PopupView> PopupController::Shown(size_t shown) const {
+  common::MutexLock lock(mutex_);
+  for (const auto& [number, record] : records_) {
+    if (record->shown_index == shown) return record->View();
+  }
+  return std::nullopt;
+}
+
 size_t PopupController::ShownCount() const {
-  std::lock_guard lock(mutex_);
-  return shown_.size();
+  common::MutexLock lock(mutex_);
+  return shown_count_;
 }
 
 size_t PopupController::VisibleCount() const {
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   return static_cast<size_t>(
-      std::count_if(records_.begin(), records_.end(), [](const auto& r) { return r->Visible(); }));
+      std::count_if(records_.begin(), records_.end(), [](const auto& entry) { return entry.second->Visible(); }));
 }
 
 size_t PopupController::GroupCount() const {
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   return static_cast<size_t>(
       std::count_if(groups_.begin(), groups_.end(), [](const auto& g) { return !g->destroyed; }));
 }
 
+void PopupController::SetHistoryLimit(size_t popups) {
+  common::MutexLock lock(mutex_);
+  history_limit_ = popups;
+  ForgetOldLocked();
+}
+
 void PopupController::RefuseMakeUnique(bool refuse) {
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   refuse_make_ = refuse;
 }
 
-PopupRecord* PopupController::ShownLocked(size_t shown) const {
-  if (shown_.empty()) return nullptr;
-  if (shown == kLastShown) return shown_.back();
-  return shown < shown_.size() ? shown_[shown] : nullptr;
+void PopupController::RefuseHandleGroups(bool refuse) {
+  common::MutexLock lock(mutex_);
+  refuse_groups_ = refuse;
+}
+
+PopupController::Record PopupController::FindLocked(PopupNumber number) const {
+  const size_t wanted = number == kLastShown ? last_shown_ : number.value;
+  const auto found = records_.find(wanted);
+  return found != records_.end() ? found->second : nullptr;
 }
 
 PopupRecord* PopupController::FindLocked(popup::Handle* handle, const char16_t* operation) {
@@ -70,7 +116,7 @@ PopupRecord* PopupController::FindLocked(popup::Handle* handle, const char16_t* 
 
 std::u16string PopupController::Describe(const PopupRecord& record) const {
   std::u16string text =
-      (record.dialog != nullptr ? u"dialog #" : u"popup #") + Decimal(static_cast<int64_t>(record.id));
+      (record.dialog != nullptr ? u"dialog #" : u"popup #") + Decimal(static_cast<int64_t>(record.number));
   const PopupPage* page = record.OwnPage();
   if (page == nullptr && !record.pages.empty()) page = record.pages.front().get();
   if (page != nullptr && !page->view.title.empty()) text += u" " + Quoted(page->view.title);
@@ -81,16 +127,27 @@ void PopupController::Fault(std::u16string text) {
   timeline_.Append(TimelineKind::kFault, u"popup controller: " + std::move(text));
 }
 
+void PopupController::ForgetOldLocked() {
+  while (over_.size() > history_limit_) {
+    const auto found = records_.find(over_.front());
+    over_.pop_front();
+    if (found == records_.end()) continue;
+    by_handle_.erase(&found->second->handle);
+    for (const auto& group : groups_) std::erase(group->members, found->second.get());
+    records_.erase(found);
+  }
+}
+
 // --- Types, handles and references ---
 
 popup::PopupType PopupController::RegisterPopupType() {
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   registered_types_.push_back(next_type_);
   return next_type_++;
 }
 
 void PopupController::UnregisterPopupType(popup::PopupType type) {
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   const auto found = std::find(registered_types_.begin(), registered_types_.end(), type);
   if (found == registered_types_.end()) {
     Fault(u"UnregisterPopupType(" + Decimal(type) + u") of a type not registered");
@@ -110,20 +167,21 @@ popup::Handle* PopupController::MakeDialogUnique(popup::PopupType type, popup::D
 }
 
 popup::Handle* PopupController::Make(popup::PopupType type, popup::DialogController* dialog) {
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   if (refuse_make_ || shutting_down_) return nullptr;
   if (std::find(registered_types_.begin(), registered_types_.end(), type) == registered_types_.end()) {
     Fault(u"a popup was made of type " + Decimal(type) + u", which is not registered");
   }
-  records_.push_back(std::make_unique<PopupRecord>(*this, records_.size() + 1, type, dialog));
-  PopupRecord& record = *records_.back();
-  record.made_at_ms = scheduler_.Now();
-  by_handle_.emplace(&record.handle, &record);
-  return &record.handle;
+  const size_t number = next_number_++;
+  const Record record = std::make_shared<PopupRecord>(*this, number, type, dialog);
+  record->made_at_ms = scheduler_.Now();
+  records_.emplace(number, record);
+  by_handle_.emplace(&record->handle, record.get());
+  return &record->handle;
 }
 
 void PopupController::AddRef(popup::Handle* handle) {
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   PopupRecord* record = FindLocked(handle, u"AddRef");
   if (record == nullptr) return;
   if (record->product_refs == 0) {
@@ -134,7 +192,7 @@ void PopupController::AddRef(popup::Handle* handle) {
 }
 
 void PopupController::Release(popup::Handle* handle) {
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   PopupRecord* record = FindLocked(handle, u"Release");
   if (record == nullptr) return;
   if (record->product_refs == 0) {
@@ -162,12 +220,20 @@ void PopupController::DropReferenceLocked(PopupRecord& record) {
     record.dialog_released = true;
     lane_->Post([dialog = record.dialog] { dialog->Release(); });
   }
+  NoteIfOverLocked(record);
+}
+
+void PopupController::NoteIfOverLocked(PopupRecord& record) {
+  if (!record.Over() || record.over) return;
+  record.over = true;
+  over_.push_back(record.number);
+  ForgetOldLocked();
 }
 
 void PopupController::SetHandler(PopupRecord& record, popup::PopupType page_type, popup::EventHandler* handler) {
   popup::EventHandler* replaced = nullptr;
   {
-    std::unique_lock lock(mutex_);
+    common::MutexLock lock(mutex_);
     PopupPage& page = record.PageLocked(*this, page_type);
     page.view.calls.push_back(handler != nullptr ? u"SetEventHandler(handler)" : u"SetEventHandler(null)");
     if (page.handler == handler) return;
@@ -180,18 +246,27 @@ void PopupController::SetHandler(PopupRecord& record, popup::PopupType page_type
         std::any_of(record.pages.begin(), record.pages.end(), [old](const auto& p) { return p->handler == old; });
     if (old != nullptr && !still_used) {
       // Never release a handler under a callback that is running it.
-      const auto me = std::this_thread::get_id();
-      changed_.wait(lock, [&] { return record.callback_on == std::thread::id() || record.callback_on == me; });
+      WaitForCallbacksLocked(lock, {&record});
       replaced = old;
     }
   }
   if (replaced != nullptr) replaced->Release();
 }
 
+void PopupController::WaitForCallbacksLocked(common::MutexLock& lock, const std::vector<PopupRecord*>& records) {
+  const auto me = std::this_thread::get_id();
+  const auto elsewhere = [&] {
+    return std::any_of(records.begin(), records.end(), [me](const PopupRecord* record) {
+      return record->callback_on != std::thread::id() && record->callback_on != me;
+    });
+  };
+  while (elsewhere()) changed_.Wait(lock);
+}
+
 // --- Showing and closing ---
 
 void PopupController::Show(popup::Handle* handle, uint32_t value) {
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   PopupRecord* record = FindLocked(handle, u"Show");
   if (record == nullptr) return;
   if (record->state != kHandleStateCreated || record->product_refs == 0) {
@@ -201,13 +276,14 @@ void PopupController::Show(popup::Handle* handle, uint32_t value) {
   }
   record->state = popup::kHandleStateVisible;
   record->on_screen = true;
-  record->shown_index = shown_.size();
-  shown_.push_back(record);
+  record->shown_index = shown_count_++;
+  last_shown_ = record->number;
 
   std::u16string text = Describe(*record) + u" (type " + Decimal(record->type) + u")";
   if (const PopupPage* page = record->OwnPage()) {
     const PopupPageView& view = page->view;
     if (!view.text.empty()) text += u": " + Quoted(view.text);
+    if (!view.caption.empty()) text += u" caption " + Quoted(view.caption);
     if (!view.icon.empty()) text += u" [" + view.icon + u"]";
     for (const PopupButton& button : view.buttons) {
       text += u" button " + Decimal(button.number) + u" " + Quoted(button.caption) +
@@ -220,17 +296,18 @@ void PopupController::Show(popup::Handle* handle, uint32_t value) {
   if (value != popup::kShowDefault) text += u" show value " + Decimal(value);
   const int64_t held_ms = scheduler_.Now() - record->made_at_ms;
   if (held_ms > 0) text += u" (held back " + Decimal(held_ms) + u" ms)";
-  timeline_.Append(TimelineKind::kPopupShown, std::move(text));
+  timeline_.Append(TimelineKind::kPopupShown, std::move(text), {record->number, ShownFields(*record, value, held_ms)});
 
+  const Record self = record->shared_from_this();
   if (record->dialog != nullptr) {
-    dialog_thread_->Post([this, record] { RunDialog(*record); });
+    dialog_thread_->Post([this, self] { RunDialog(self); });
     return;
   }
   if (const PopupPage* page = record->OwnPage(); page != nullptr && page->view.timeout_s.value_or(0) > 0) {
     StartExpiryLocked(*record, *page->view.timeout_s);
   }
-  lane_->Post([this, record] {
-    CallHandler(*record, [](popup::EventHandler& handler) {
+  lane_->Post([this, self] {
+    CallHandler(*self, [](popup::EventHandler& handler) {
       handler.OnShow();
       return 0;
     });
@@ -244,31 +321,32 @@ bool PopupController::TakeDownLocked(PopupRecord& record, std::u16string reason)
   record.mouse_over = false;
   ++record.expiry_generation;
   if (record.expiry != 0) scheduler_.Cancel(std::exchange(record.expiry, 0));
-  timeline_.Append(TimelineKind::kPopupClosed, Describe(record) + u" closed: " + reason);
+  timeline_.Append(TimelineKind::kPopupClosed, Describe(record) + u" closed: " + reason,
+                   {record.number, {{"reason", ToUtf8(reason)}}});
   return true;
 }
 
-void PopupController::EndOnLane(PopupRecord& record, bool notify_product) {
+void PopupController::EndOnLane(const Record& record, bool notify_product) {
   if (notify_product) {
-    const auto answered = CallHandler(record, [](popup::EventHandler& handler) {
+    const auto answered = CallHandler(*record, [](popup::EventHandler& handler) {
       handler.OnEndNotification();
       return 0;
     });
     if (!answered) {
-      std::lock_guard lock(mutex_);
-      if (record.closing && !shutting_down_) {
-        record.end_deferred = true;  // AfterClose delivers it
+      common::MutexLock lock(mutex_);
+      if (record->closing && !shutting_down_) {
+        record->end_deferred = true;  // AfterClose delivers it
         return;
       }
     }
   }
-  std::lock_guard lock(mutex_);
-  record.on_screen = false;
-  DropReferenceLocked(record);
+  common::MutexLock lock(mutex_);
+  record->on_screen = false;
+  DropReferenceLocked(*record);
 }
 
 void PopupController::Close(popup::Handle* handle) {
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   PopupRecord* record = FindLocked(handle, u"Close");
   if (record != nullptr) CloseLocked(*record, u"closed by the product");
 }
@@ -277,7 +355,8 @@ void PopupController::CloseLocked(PopupRecord& record, std::u16string reason) {
   if (record.state == kHandleStateCreated) {
     record.state = popup::kHandleStateClosed;
     record.closed_reason = reason + u" before it was shown";
-    timeline_.Append(TimelineKind::kPopupClosed, Describe(record) + u" discarded without being shown");
+    timeline_.Append(TimelineKind::kPopupClosed, Describe(record) + u" discarded without being shown",
+                     {record.number, {{"reason", ToUtf8(record.closed_reason)}}});
     return;
   }
   if (!record.Visible()) return;
@@ -287,38 +366,39 @@ void PopupController::CloseLocked(PopupRecord& record, std::u16string reason) {
     return;
   }
   if (TakeDownLocked(record, std::move(reason))) {
-    lane_->Post([this, &record] { EndOnLane(record, true); });
+    lane_->Post([this, self = record.shared_from_this()] { EndOnLane(self, true); });
   }
 }
 
 void PopupController::BeforeClose(popup::Handle* handle) {
-  std::unique_lock lock(mutex_);
+  common::MutexLock lock(mutex_);
   PopupRecord* record = FindLocked(handle, u"BeforeClose");
   if (record == nullptr) return;
   record->closing = true;
-  const auto me = std::this_thread::get_id();
-  changed_.wait(lock, [&] { return record->callback_on == std::thread::id() || record->callback_on == me; });
+  WaitForCallbacksLocked(lock, {record});
 }
 
 void PopupController::AfterClose(popup::Handle* handle) {
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   PopupRecord* record = FindLocked(handle, u"AfterClose");
   if (record == nullptr) return;
   record->closing = false;
-  if (std::exchange(record->end_deferred, false)) lane_->Post([this, record] { EndOnLane(*record, true); });
+  if (std::exchange(record->end_deferred, false)) {
+    lane_->Post([this, self = record->shared_from_this()] { EndOnLane(self, true); });
+  }
 }
 
 // --- Handle groups ---
 
 popup::HandleGroup* PopupController::CreateHandleGroup() {
-  std::lock_guard lock(mutex_);
-  if (shutting_down_) return nullptr;
+  common::MutexLock lock(mutex_);
+  if (shutting_down_ || refuse_groups_) return nullptr;
   groups_.push_back(std::make_unique<PopupGroup>(*this, groups_.size() + 1));
   return groups_.back().get();
 }
 
 void PopupController::DestroyHandleGroup(popup::HandleGroup* group) {
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   const auto found = std::find_if(groups_.begin(), groups_.end(), [group](const auto& g) { return g.get() == group; });
   if (found == groups_.end() || (*found)->destroyed) {
     Fault(found == groups_.end() ? u"DestroyHandleGroup of an unknown group"
@@ -326,10 +406,12 @@ void PopupController::DestroyHandleGroup(popup::HandleGroup* group) {
     return;
   }
   (*found)->destroyed = true;
-  for (PopupRecord* member : (*found)->members) {
+  const std::vector<PopupRecord*> members = std::move((*found)->members);
+  (*found)->members.clear();
+  for (PopupRecord* member : members) {
     if (member->Visible()) CloseLocked(*member, u"its handle group was destroyed");
   }
-  (*found)->members.clear();
+  WaitForCallbacksLocked(lock, members);
 }
 
 // --- Shutdown ---
@@ -339,15 +421,15 @@ void PopupController::Flush() { lane_->Flush(); }
 std::vector<std::u16string> PopupController::Shutdown() {
   std::vector<popup::DialogController*> running_dialogs;
   {
-    std::lock_guard lock(mutex_);
+    common::MutexLock lock(mutex_);
     if (shutting_down_) return {};
     shutting_down_ = true;
-    for (auto& record : records_) {
+    for (const auto& [number, record] : records_) {
       if (!record->Visible()) continue;
       if (record->dialog != nullptr && record->modal_started) {
         running_dialogs.push_back(record->dialog);
       } else if (TakeDownLocked(*record, u"the agent shut down")) {
-        lane_->Post([this, r = record.get()] { EndOnLane(*r, false); });
+        lane_->Post([this, self = record] { EndOnLane(self, false); });
       }
     }
   }
@@ -356,8 +438,8 @@ std::vector<std::u16string> PopupController::Shutdown() {
   lane_->Stop();
 
   std::vector<std::u16string> leaks;
-  std::lock_guard lock(mutex_);
-  for (const auto& record : records_) {
+  common::MutexLock lock(mutex_);
+  for (const auto& [number, record] : records_) {
     if (record->product_refs > 0) {
       leaks.push_back(u"popup controller: " + Describe(*record) + u" (type " + Decimal(record->type) + u"): " +
                       Decimal(record->product_refs) + (record->product_refs == 1 ? u" reference" : u" references") +
@@ -366,7 +448,7 @@ std::vector<std::u16string> PopupController::Shutdown() {
   }
   for (const auto& group : groups_) {
     if (!group->destroyed) {
-      leaks.push_back(u"popup controller: handle group #" + Decimal(static_cast<int64_t>(group->id)) +
+      leaks.push_back(u"popup controller: handle group #" + Decimal(static_cast<int64_t>(group->number)) +
                       u" was never destroyed");
     }
   }

@@ -14,7 +14,7 @@ PopupPage::PopupPage(PopupController& controller, PopupRecord& record, popup::Po
 
 template <class Update>
 popup::PageBuilder& PopupPage::Record(std::u16string call, Update update) {
-  std::lock_guard lock(controller_.mutex_);
+  common::MutexLock lock(controller_.mutex_);
   view.calls.push_back(std::move(call));
   update();
   return *this;
@@ -67,19 +67,19 @@ popup::PageBuilder& PopupPage::SetTimeout(uint32_t seconds) {
 }
 
 popup::PageBuilder& PopupHandleImpl::Page(popup::PopupType type) {
-  std::lock_guard lock(controller_.mutex_);
+  common::MutexLock lock(controller_.mutex_);
   return record_.PageLocked(controller_, type);
 }
 
 uint32_t PopupHandleImpl::State() {
-  std::lock_guard lock(controller_.mutex_);
+  common::MutexLock lock(controller_.mutex_);
   return record_.state;
 }
 
 void PopupHandleImpl::Close() { controller_.Close(this); }
 
 void PopupHandleImpl::SetDisplayTime(uint32_t seconds) {
-  std::lock_guard lock(controller_.mutex_);
+  common::MutexLock lock(controller_.mutex_);
   record_.display_time_s = seconds;
 }
 
@@ -110,7 +110,7 @@ std::vector<popup::EventHandler*> PopupRecord::DistinctHandlers() const {
 
 PopupView PopupRecord::View() const {
   PopupView out;
-  out.id = id;
+  out.number = number;
   out.shown_index = shown_index;
   out.type = type;
   out.dialog = dialog != nullptr;
@@ -135,18 +135,18 @@ const PopupPageView* PopupView::OwnPage() const {
 }
 
 void PopupGroup::Remove(popup::Handle* handle) {
-  std::lock_guard lock(controller_.mutex_);
+  common::MutexLock lock(controller_.mutex_);
   PopupRecord* record = controller_.FindLocked(handle, u"HandleGroup::Remove");
   members.erase(std::remove(members.begin(), members.end(), record), members.end());
 }
 
 void PopupGroup::Add(popup::Handle* handle) {
-  std::unique_lock lock(controller_.mutex_);
+  common::MutexLock lock(controller_.mutex_);
   PopupRecord* record = controller_.FindLocked(handle, u"HandleGroup::Add");
   if (record == nullptr) return;
   if (destroyed) {
-    lock.unlock();
-    controller_.Fault(u"HandleGroup::Add on destroyed handle group #" + Decimal(static_cast<int64_t>(id)));
+    lock.Unlock();
+    controller_.Fault(u"HandleGroup::Add on destroyed handle group #" + Decimal(static_cast<int64_t>(number)));
     return;
   }
   if (std::find(members.begin(), members.end(), record) == members.end()) members.push_back(record);

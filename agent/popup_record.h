@@ -1,6 +1,8 @@
 #pragma once
 // Private to the popup controller: one popup as the controller keeps it (its handle, pages and
-// screen state) and the handle groups. Every field is guarded by the controller's mutex.
+// screen state) and the handle groups. Every field is guarded by the controller's mutex (the analysis
+// cannot name another object's lock, so the fields here are not annotated). A record is shared with
+// the tasks that refer to it, so that it outlives the controller's forgetting it.
 
 #include <cstdint>
 #include <memory>
@@ -62,9 +64,9 @@ class PopupHandleImpl final : public popup::Handle {
   PopupRecord& record_;
 };
 
-struct PopupRecord {
-  PopupRecord(PopupController& controller, size_t id, popup::PopupType type, popup::DialogController* dialog)
-      : handle(controller, *this), id(id), type(type), dialog(dialog) {}
+struct PopupRecord : std::enable_shared_from_this<PopupRecord> {
+  PopupRecord(PopupController& controller, size_t number, popup::PopupType type, popup::DialogController* dialog)
+      : handle(controller, *this), number(number), type(type), dialog(dialog) {}
 
   PopupPage& PageLocked(PopupController& controller, popup::PopupType page_type);
   // The page of the handle's own type, or null.
@@ -72,10 +74,15 @@ struct PopupRecord {
   // Handlers set on its pages, each once.
   std::vector<popup::EventHandler*> DistinctHandlers() const;
   bool Visible() const { return state == popup::kHandleStateVisible; }
+  // Off screen, released by the product, its handlers and dialog given back: nothing refers to it.
+  bool Over() const {
+    return !on_screen && product_refs == 0 && handlers_released && (dialog == nullptr || dialog_released) &&
+           callback_on == std::thread::id();
+  }
   PopupView View() const;
 
   PopupHandleImpl handle;
-  const size_t id;
+  const size_t number;
   const popup::PopupType type;
   popup::DialogController* const dialog;  // owned by the controller; null for toasts
   std::vector<std::unique_ptr<PopupPage>> pages;
@@ -100,17 +107,18 @@ struct PopupRecord {
   bool modal_returned = false;
   bool handlers_released = false;
   bool dialog_released = false;
+  bool over = false;  // counted among the popups that are over
 };
 
 class PopupGroup final : public popup::HandleGroup {
  public:
-  PopupGroup(PopupController& controller, size_t id) : id(id), controller_(controller) {}
+  PopupGroup(PopupController& controller, size_t number) : number(number), controller_(controller) {}
   ~PopupGroup() = default;
 
   void Remove(popup::Handle* handle) override;
   void Add(popup::Handle* handle) override;
 
-  const size_t id;
+  const size_t number;
   std::vector<PopupRecord*> members;
   bool destroyed = false;
 

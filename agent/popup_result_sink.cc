@@ -7,8 +7,14 @@
 namespace agent {
 
 std::vector<PopupResultReport> PopupResultSink::Reports() const {
-  std::lock_guard lock(mutex_);
-  return reports_;
+  common::MutexLock lock(mutex_);
+  return {reports_.begin(), reports_.end()};
+}
+
+void PopupResultSink::SetHistoryLimit(size_t reports) {
+  common::MutexLock lock(mutex_);
+  history_limit_ = reports;
+  while (reports_.size() > history_limit_) reports_.pop_front();
 }
 
 void* PopupResultSink::QueryInterface(const qv::Guid& iid) {
@@ -33,8 +39,9 @@ uint32_t PopupResultSink::Report(uint32_t kind, uint32_t notifier_code, uint32_t
                        Decimal(popup_code) +
                        (kind == kReportKindPopupResult ? u"" : u" (kind " + Decimal(kind) + u")") +
                        (answer == winerr::kSuccess ? u"" : u": answered " + Decimal(answer)));
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   reports_.push_back(std::move(report));
+  while (reports_.size() > history_limit_) reports_.pop_front();
   return answer;
 }
 

@@ -4,10 +4,12 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
+#include <deque>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "common/mutex.h"
 #include "host/popup_result_sink.h"
 #include "host/qv_base.h"
 
@@ -31,7 +33,10 @@ class PopupResultSink final : public IServPlugin, public IEcEventSink {
   void SetSinkAvailable(bool available) { sink_available_ = available; }
   // What Report answers (0 by default).
   void SetAnswer(uint32_t code) { answer_ = code; }
-  std::vector<PopupResultReport> Reports() const;
+  // The reports kept (all, unless a history limit is set), oldest first.
+  std::vector<PopupResultReport> Reports() const EXCLUDES(mutex_);
+  // Keeps at most the `reports` newest reports.
+  void SetHistoryLimit(size_t reports) EXCLUDES(mutex_);
 
   // IQvBaseInterface (both bases share it): the plug-in for kEcEventsClientIid, the sink for
   // IEcEventSink::iid.
@@ -49,8 +54,9 @@ class PopupResultSink final : public IServPlugin, public IEcEventSink {
   Timeline& timeline_;
   std::atomic<bool> sink_available_{true};
   std::atomic<uint32_t> answer_{0};
-  mutable std::mutex mutex_;  // guards reports_
-  std::vector<PopupResultReport> reports_;
+  mutable common::Mutex mutex_;
+  std::deque<PopupResultReport> reports_ GUARDED_BY(mutex_);
+  size_t history_limit_ GUARDED_BY(mutex_) = std::numeric_limits<size_t>::max();
 };
 
 }  // namespace agent

@@ -17,12 +17,32 @@ constexpr std::u16string_view kOpen = u"<#";
 }  // namespace
 
 void ProductInfo::SetText(uint32_t id, std::u16string section, std::u16string text) {
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   texts_.insert_or_assign({id, std::move(section)}, std::move(text));
 }
 
+void ProductInfo::RemoveText(uint32_t id, const std::u16string& section) {
+  common::MutexLock lock(mutex_);
+  texts_.erase({id, section});
+}
+
+std::string ProductInfo::Json() const {
+  common::MutexLock lock(mutex_);
+  nlohmann::json document = {{"texts", nlohmann::json::array()}, {"placeholders", nlohmann::json::object()}};
+  for (const auto& [key, text] : texts_) {
+    document["texts"].push_back({{"id", key.first}, {"section", ToUtf8(key.second)}, {"text", ToUtf8(text)}});
+  }
+  for (const auto& [name, text] : placeholders_) document["placeholders"][ToUtf8(name)] = ToUtf8(text);
+  return document.dump();
+}
+
+void ProductInfo::RemovePlaceholder(const std::u16string& name) {
+  common::MutexLock lock(mutex_);
+  if (const auto found = placeholders_.find(name); found != placeholders_.end()) placeholders_.erase(found);
+}
+
 void ProductInfo::SetPlaceholder(std::u16string name, std::u16string text) {
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   placeholders_.insert_or_assign(std::move(name), std::move(text));
 }
 
@@ -58,7 +78,7 @@ void ProductInfo::LoadJsonFile(const std::string& path) {
 }
 
 std::u16string ProductInfo::Expand(std::u16string_view input) const {
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   std::u16string out;
   size_t at = 0;
   while (at < input.size()) {
@@ -80,7 +100,7 @@ std::u16string ProductInfo::Expand(std::u16string_view input) const {
 }
 
 std::vector<uint32_t> ProductInfo::OfferedCapacities() const {
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   return capacities_;
 }
 
@@ -99,7 +119,7 @@ uint32_t ProductInfo::Stop() { return winerr::kSuccess; }
 bool ProductInfo::GetText(uint32_t id, const char16_t* section, char16_t* buffer, uint32_t capacity, uint32_t* needed) {
   std::u16string text;
   {
-    std::lock_guard lock(mutex_);
+    common::MutexLock lock(mutex_);
     const auto found = texts_.find({id, TextOf(section)});
     if (found == texts_.end()) return false;
     text = found->second;
@@ -124,7 +144,7 @@ uint32_t ProductInfo::Reserved13() { return winerr::kNotSupported; }
 
 bool ProductInfo::ExpandPlaceholders(char16_t* output, uint32_t capacity, const char16_t* input) {
   {
-    std::lock_guard lock(mutex_);
+    common::MutexLock lock(mutex_);
     capacities_.push_back(capacity);
   }
   if (output == nullptr || input == nullptr) return false;

@@ -5,12 +5,12 @@
 
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "common/mutex.h"
 #include "host/product_info.h"
 
 namespace agent {
@@ -21,12 +21,16 @@ class ProductInfo final : public IProductInfoUI {
   ProductInfo(const ProductInfo&) = delete;
   ProductInfo& operator=(const ProductInfo&) = delete;
 
-  void SetText(uint32_t id, std::u16string section, std::u16string text);
-  void SetPlaceholder(std::u16string name, std::u16string text);
+  void SetText(uint32_t id, std::u16string section, std::u16string text) EXCLUDES(mutex_);
+  void RemoveText(uint32_t id, const std::u16string& section) EXCLUDES(mutex_);
+  void SetPlaceholder(std::u16string name, std::u16string text) EXCLUDES(mutex_);
+  void RemovePlaceholder(const std::u16string& name) EXCLUDES(mutex_);
   // Adds the texts and placeholders of a JSON document:
   //   {"texts": [{"id": 2, "section": "BASE", "text": "..."}], "placeholders": {"name": "text"}}
   // Throws std::runtime_error naming what is wrong.
   void LoadJson(std::string_view json_text);
+  // The texts and placeholders as such a document.
+  std::string Json() const EXCLUDES(mutex_);
   void LoadJsonFile(const std::string& path);
 
   // `input` with every known placeholder expanded.
@@ -51,10 +55,10 @@ class ProductInfo final : public IProductInfoUI {
   bool ExpandPlaceholders(char16_t* output, uint32_t capacity, const char16_t* input) override;
 
  private:
-  mutable std::mutex mutex_;  // guards the tables and the capacities
-  std::map<std::pair<uint32_t, std::u16string>, std::u16string> texts_;
-  std::map<std::u16string, std::u16string, std::less<>> placeholders_;
-  std::vector<uint32_t> capacities_;
+  mutable common::Mutex mutex_;
+  std::map<std::pair<uint32_t, std::u16string>, std::u16string> texts_ GUARDED_BY(mutex_);
+  std::map<std::u16string, std::u16string, std::less<>> placeholders_ GUARDED_BY(mutex_);
+  std::vector<uint32_t> capacities_ GUARDED_BY(mutex_);
 };
 
 }  // namespace agent

@@ -25,7 +25,7 @@ ProductStateController::ProductStateController(Scheduler& scheduler, Timeline& t
 void ProductStateController::SetProfileState(uint32_t profile_state, uint32_t profile_id, std::u16string application) {
   ProductState state{profile_id, profile_state};
   {
-    std::lock_guard lock(mutex_);
+    common::MutexLock lock(mutex_);
     state_ = state;
     application_ = application;
   }
@@ -41,7 +41,7 @@ void ProductStateController::SetFullScreen(bool full_screen) {
 
 void ProductStateController::SetSettings(const ProductSettings& settings) {
   {
-    std::lock_guard lock(mutex_);
+    common::MutexLock lock(mutex_);
     settings_ = settings;
   }
   Deliver(u"OnSettingsChanged(full screen " + Decimal(settings.full_screen_mode) + u")",
@@ -55,49 +55,44 @@ void ProductStateController::SetFullScreenSetting(bool full_screen) {
 }
 
 void ProductStateController::SetProfilesSettings(const ProfilesSettings& settings) {
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   profiles_settings_ = settings;
 }
 
 void ProductStateController::SetProfilesRecommendationAllowed(bool allowed) {
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   recommendation_allowed_ = allowed;
 }
 
-void ProductStateController::FailRegistration(uint32_t code) {
-  std::lock_guard lock(mutex_);
+void ProductStateController::RefuseRegistration(std::optional<uint32_t> code) {
+  common::MutexLock lock(mutex_);
   registration_failure_ = code;
 }
 
-void ProductStateController::AllowRegistration() {
-  std::lock_guard lock(mutex_);
-  registration_failure_.reset();
-}
-
 ProductState ProductStateController::state() const {
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   return state_;
 }
 
 ProductSettings ProductStateController::settings() const {
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   return settings_;
 }
 
 size_t ProductStateController::ObserverCount() const {
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   return observers_.size();
 }
 
 std::vector<std::u16string> ProductStateController::Leaks() const {
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   if (observers_.empty()) return {};
   return {u"product state controller: " + Decimal(static_cast<int64_t>(observers_.size())) +
           (observers_.size() == 1 ? u" observer was" : u" observers were") + u" never unregistered"};
 }
 
 void ProductStateController::Deliver(std::u16string what, Delivery delivery) {
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   deliveries_.push_back({std::move(what), std::move(delivery)});
   if (!delivery_scheduled_) {
     delivery_scheduled_ = true;
@@ -109,7 +104,7 @@ void ProductStateController::RunNextDelivery() {
   PendingDelivery next;
   std::vector<IProductStateEvents*> targets;
   {
-    std::lock_guard lock(mutex_);
+    common::MutexLock lock(mutex_);
     if (deliveries_.empty()) {
       delivery_scheduled_ = false;
       return;
@@ -122,7 +117,7 @@ void ProductStateController::RunNextDelivery() {
                                                       (targets.size() == 1 ? u" observer" : u" observers"));
   for (IProductStateEvents* target : targets) {
     {
-      std::lock_guard lock(mutex_);
+      common::MutexLock lock(mutex_);
       // An observer unregistered meanwhile is not called any more.
       if (std::find(observers_.begin(), observers_.end(), target) == observers_.end()) continue;
       delivering_to_ = target;
@@ -130,12 +125,12 @@ void ProductStateController::RunNextDelivery() {
     }
     next.delivery(target);
     {
-      std::lock_guard lock(mutex_);
+      common::MutexLock lock(mutex_);
       delivering_to_ = nullptr;
     }
-    delivery_finished_.notify_all();
+    delivery_finished_.NotifyAll();
   }
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   if (deliveries_.empty()) {
     delivery_scheduled_ = false;
   } else {
@@ -166,7 +161,7 @@ uint32_t ProductStateController::GetProfile(ProductState* out) {
 
 uint32_t ProductStateController::GetProfilesSettings(ProfilesSettings* out) {
   if (out == nullptr) return winerr::kInvalidParameter;
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   *out = profiles_settings_;
   return winerr::kSuccess;
 }
@@ -181,7 +176,7 @@ uint32_t ProductStateController::GetStateAsync() {
   ProductState state;
   std::u16string application;
   {
-    std::lock_guard lock(mutex_);
+    common::MutexLock lock(mutex_);
     state = state_;
     application = application_;
   }
@@ -200,7 +195,7 @@ uint32_t ProductStateController::GetSettingsAsync() {
 
 uint32_t ProductStateController::RegisterObserver(IProductStateEvents* observer) {
   if (observer == nullptr) return winerr::kInvalidParameter;
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   if (registration_failure_) return *registration_failure_;
   if (std::find(observers_.begin(), observers_.end(), observer) != observers_.end()) {
     timeline_.Append(TimelineKind::kFault, u"product state controller: an observer registered twice");
@@ -211,7 +206,7 @@ uint32_t ProductStateController::RegisterObserver(IProductStateEvents* observer)
 }
 
 uint32_t ProductStateController::UnregisterObserver(IProductStateEvents* observer) {
-  std::unique_lock lock(mutex_);
+  common::MutexLock lock(mutex_);
   const auto found = std::find(observers_.begin(), observers_.end(), observer);
   if (found == observers_.end()) {
     timeline_.Append(TimelineKind::kFault, u"product state controller: unregistering an observer not registered");
@@ -220,12 +215,12 @@ uint32_t ProductStateController::UnregisterObserver(IProductStateEvents* observe
   observers_.erase(found);
   // A delivery to it on another thread ends before the observer may go away.
   const auto me = std::this_thread::get_id();
-  delivery_finished_.wait(lock, [&] { return delivering_to_ != observer || delivering_on_ == me; });
+  while (delivering_to_ == observer && delivering_on_ != me) delivery_finished_.Wait(lock);
   return winerr::kSuccess;
 }
 
 bool ProductStateController::IsProfilesRecommendationAllowed() {
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   return recommendation_allowed_;
 }
 

@@ -4,16 +4,15 @@
 // so they run when the test drains (manual) or on a worker (real), never inside the call that caused
 // them. Unregistering waits for a delivery to that observer running on another thread.
 
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/mutex.h"
 #include "host/product_state.h"
 
 namespace agent {
@@ -37,9 +36,8 @@ class ProductStateController final : public IProductStateControllerClient {
   void SetFullScreenSetting(bool full_screen);
   void SetProfilesSettings(const ProfilesSettings& settings);
   void SetProfilesRecommendationAllowed(bool allowed);
-  // RegisterObserver answers `code` and registers nothing.
-  void FailRegistration(uint32_t code);
-  void AllowRegistration();
+  // While a code is set, RegisterObserver answers it and registers nothing.
+  void RefuseRegistration(std::optional<uint32_t> code) EXCLUDES(mutex_);
 
   ProductState state() const;
   ProductSettings settings() const;
@@ -78,20 +76,20 @@ class ProductStateController final : public IProductStateControllerClient {
 
   Scheduler& scheduler_;
   Timeline& timeline_;
-  mutable std::mutex mutex_;  // guards everything below
-  std::condition_variable delivery_finished_;
-  std::vector<IProductStateEvents*> observers_;
-  std::deque<PendingDelivery> deliveries_;
-  bool delivery_scheduled_ = false;
+  mutable common::Mutex mutex_;
+  common::CondVar delivery_finished_;
+  std::vector<IProductStateEvents*> observers_ GUARDED_BY(mutex_);
+  std::deque<PendingDelivery> deliveries_ GUARDED_BY(mutex_);
+  bool delivery_scheduled_ GUARDED_BY(mutex_) = false;
   // Observer being called right now and the thread calling it.
-  IProductStateEvents* delivering_to_ = nullptr;
-  std::thread::id delivering_on_;
-  ProductState state_{1, kProfileStateInactive};
-  std::u16string application_;
-  ProductSettings settings_{};
-  ProfilesSettings profiles_settings_{};
-  bool recommendation_allowed_ = true;
-  std::optional<uint32_t> registration_failure_;
+  IProductStateEvents* delivering_to_ GUARDED_BY(mutex_) = nullptr;
+  std::thread::id delivering_on_ GUARDED_BY(mutex_);
+  ProductState state_ GUARDED_BY(mutex_){1, kProfileStateInactive};
+  std::u16string application_ GUARDED_BY(mutex_);
+  ProductSettings settings_ GUARDED_BY(mutex_){};
+  ProfilesSettings profiles_settings_ GUARDED_BY(mutex_){};
+  bool recommendation_allowed_ GUARDED_BY(mutex_) = true;
+  std::optional<uint32_t> registration_failure_ GUARDED_BY(mutex_);
 };
 
 }  // namespace agent

@@ -1,107 +1,171 @@
 #include "agent/scenario_actions.h"
 
+#include <algorithm>
 #include <limits>
+#include <sstream>
 
-#include <map>
-#include <mutex>
-
-#include "agent/popup_controller.h"
+#include "agent/text.h"
 
 namespace agent {
 namespace {
 
-struct ActionTable {
-  std::mutex mutex;
-  std::map<std::string, ScenarioAction, std::less<>> actions;
-};
+std::string Describe(const nlohmann::json& value) { return value.dump(); }
 
-// Built on first use: registrations run from other files' static initialisers.
-ActionTable& Table() {
-  static ActionTable table;
-  return table;
+// The edit distance of `a` and `b` (insertions, deletions and substitutions).
+size_t Distance(std::string_view a, std::string_view b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// `value` checked as `type`; kPopup values become the popup's number (0 for the last shown).
+nlohmann::json Check(const ArgSpec& spec, const nlohmann::json& value) {
+  const auto fail = [&](const std::string& what) -> nlohmann::json {
+    throw ScenarioError("argument \"" + spec.name + "\" " + what);
+  };
+  const auto integer_in = [&](int64_t low, uint64_t high, const char* what) -> nlohmann::json {
+    if (!value.is_number_integer()) return fail(std::string("must be ") + what);
+    if (value.is_number_unsigned() ? value.get<uint64_t>() > high : value.get<int64_t>() < low) {
+      return fail(std::string("is out of range (") + what + ")");
+    }
+    return value;
+  };
+  switch (spec.type) {
+    case ArgType::kInt32:
+      return integer_in(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(),
+                        "an integer of 32 bits");
+    case ArgType::kUInt32: return integer_in(0, std::numeric_limits<uint32_t>::max(), "an unsigned integer of 32 bits");
+    case ArgType::kUInt64: return integer_in(0, std::numeric_limits<uint64_t>::max(), "an unsigned integer");
+    case ArgType::kDuration: return integer_in(0, kMaxScenarioMs, "milliseconds from 0 to 10^12");
+    case ArgType::kBoolean: return value.is_boolean() ? value : fail("must be true or false");
+    case ArgType::kString: return value.is_string() ? value : fail("must be a string");
+    case ArgType::kPopup: {
+      if (value.is_string()) {
+        const std::string text = value.get<std::string>();
+        if (text == "last") return size_t{0};
+        if (text.size() > 1 && text[0] == '#' && text.find_first_not_of("0123456789", 1) == std::string::npos &&
+            text.size() < 12) {
+          const size_t number = std::stoull(text.substr(1));
+          if (number > 0) return number;
+        }
+      } else if (value.is_number_unsigned() && value.get<uint64_t>() > 0 && value.get<uint64_t>() < (1ull << 40)) {
+        return value.get<size_t>();
+      }
+      return fail("must be \"last\" or a popup's number as the timeline names it (1 or \"#1\" for popup #1)");
+    }
+  }
+  return fail("has an unknown type");
 }
 
 }  // namespace
 
-bool RegisterScenarioAction(std::string name, ScenarioAction action) {
-  ActionTable& table = Table();
-  std::lock_guard lock(table.mutex);
-  if (!table.actions.emplace(name, std::move(action)).second) {
-    throw std::logic_error("scenario action \"" + name + "\" registered twice");
+std::string_view ArgTypeName(ArgType type) {
+  switch (type) {
+    case ArgType::kInt32: return "int32";
+    case ArgType::kUInt32: return "uint32";
+    case ArgType::kUInt64: return "uint64";
+    case ArgType::kBoolean: return "boolean";
+    case ArgType::kString: return "string";
+    case ArgType::kDuration: return "ms";
+    case ArgType::kPopup: return "popup";
   }
-  return true;
+  return "?";
 }
 
-const ScenarioAction* FindScenarioAction(std::string_view name) {
-  ActionTable& table = Table();
-  std::lock_guard lock(table.mutex);
-  const auto found = table.actions.find(name);
-  return found != table.actions.end() ? &found->second : nullptr;
+std::u16string StepArgs::Text(std::string_view name) const { return FromUtf8(String(name)); }
+
+const nlohmann::json& StepArgs::Get(std::string_view name) const {
+  const auto found = values_.find(name);
+  if (found == values_.end()) throw std::logic_error("scenario action read an argument it did not declare");
+  return found->second;
 }
 
-const nlohmann::json& StepArgs::Get(const std::string& name) {
-  read_.insert(name);
-  const auto found = step_.find(name);
-  if (found == step_.end()) throw ScenarioError("missing argument \"" + name + "\"");
-  return *found;
+void ActionTable::Add(ScenarioAction action) {
+  if (Find(action.name) != nullptr) throw std::logic_error("scenario action \"" + action.name + "\" added twice");
+  actions_.push_back(std::move(action));
 }
 
-int64_t StepArgs::Integer(const std::string& name) {
-  const nlohmann::json& value = Get(name);
-  if (!value.is_number_integer()) throw ScenarioError("argument \"" + name + "\" must be an integer");
-  return value.get<int64_t>();
+const ScenarioAction* ActionTable::Find(std::string_view name) const {
+  const auto found =
+      std::find_if(actions_.begin(), actions_.end(), [name](const ScenarioAction& a) { return a.name == name; });
+  return found != actions_.end() ? &*found : nullptr;
 }
 
-int64_t StepArgs::Integer(const std::string& name, int64_t fallback) {
-  return step_.contains(name) ? Integer(name) : (read_.insert(name), fallback);
-}
-
-uint64_t StepArgs::Unsigned(const std::string& name) {
-  const nlohmann::json& value = Get(name);
-  if (value.is_number_unsigned()) return value.get<uint64_t>();
-  if (value.is_number_integer()) throw ScenarioError("argument \"" + name + "\" must not be negative");
-  throw ScenarioError("argument \"" + name + "\" must be an integer");
-}
-
-uint32_t StepArgs::Unsigned32(const std::string& name) {
-  const uint64_t value = Unsigned(name);
-  if (value > std::numeric_limits<uint32_t>::max()) throw ScenarioError("argument \"" + name + "\" is out of range");
-  return static_cast<uint32_t>(value);
-}
-
-uint32_t StepArgs::Unsigned32(const std::string& name, uint32_t fallback) {
-  return step_.contains(name) ? Unsigned32(name) : (read_.insert(name), fallback);
-}
-
-bool StepArgs::Boolean(const std::string& name) {
-  const nlohmann::json& value = Get(name);
-  if (!value.is_boolean()) throw ScenarioError("argument \"" + name + "\" must be true or false");
-  return value.get<bool>();
-}
-
-std::string StepArgs::String(const std::string& name) {
-  const nlohmann::json& value = Get(name);
-  if (!value.is_string()) throw ScenarioError("argument \"" + name + "\" must be a string");
-  return value.get<std::string>();
-}
-
-size_t StepArgs::Popup() {
-  if (!step_.contains("popup")) {
-    read_.insert("popup");
-    return kLastShown;
+std::string ActionTable::Nearest(std::string_view name) const {
+  std::string nearest;
+  size_t best = std::numeric_limits<size_t>::max();
+  for (const ScenarioAction& action : actions_) {
+    if (const size_t distance = Distance(name, action.name); distance < best) {
+      best = distance;
+      nearest = action.name;
+    }
   }
-  const nlohmann::json& value = Get("popup");
-  if (value.is_string() && value.get<std::string>() == "last") return kLastShown;
-  if (value.is_number_unsigned()) return value.get<size_t>();
-  throw ScenarioError("argument \"popup\" must be \"last\" or an index in show order (0 is the first shown)");
+  return nearest;
 }
 
-std::set<std::string> StepArgs::Unread() const {
-  std::set<std::string> unread;
-  for (const auto& [key, value] : step_.items()) {
-    if (!read_.contains(key)) unread.insert(key);
+const ActionTable& ScenarioActions() {
+  static const ActionTable table = [] {
+    ActionTable all;
+    AddProductStateActions(all);
+    AddUserActions(all);
+    AddScenarioFlowActions(all);
+    AddThreatActions(all);
+    AddFailureActions(all);
+    return all;
+  }();
+  return table;
+}
+
+StepArgs CheckArguments(const ScenarioAction& action, const nlohmann::json& step) {
+  std::map<std::string, nlohmann::json, std::less<>> values;
+  for (const ArgSpec& spec : action.args) {
+    if (const auto given = step.find(spec.name); given != step.end()) {
+      values.emplace(spec.name, Check(spec, *given));
+    } else if (spec.fallback) {
+      values.emplace(spec.name, Check(spec, *spec.fallback));
+    } else if (!spec.optional) {
+      throw ScenarioError("missing argument \"" + spec.name + "\" (" + std::string(ArgTypeName(spec.type)) + ")");
+    }
   }
-  return unread;
+  for (const auto& [key, value] : step.items()) {
+    if (key == "at" || key == "do") continue;
+    const bool declared =
+        std::any_of(action.args.begin(), action.args.end(), [&key](const ArgSpec& spec) { return spec.name == key; });
+    if (!declared) throw ScenarioError("unknown argument \"" + key + "\"");
+  }
+  return StepArgs(std::move(values));
+}
+
+std::string DescribeActions(const ActionTable& table) {
+  std::ostringstream out;
+  std::string family;
+  for (const ScenarioAction& action : table.actions()) {
+    if (action.family != family) {
+      family = action.family;
+      out << (out.tellp() > 0 ? "\n" : "") << family << ":\n";
+    }
+    out << "  " << action.name;
+    for (const ArgSpec& spec : action.args) {
+      out << ' ' << spec.name << ':' << ArgTypeName(spec.type);
+      if (spec.fallback) {
+        out << '=' << Describe(*spec.fallback);
+      } else if (spec.optional) {
+        out << "=(none)";
+      }
+    }
+    out << "\n      " << action.help << '\n';
+    for (const ArgSpec& spec : action.args) out << "      " << spec.name << ": " << spec.help << '\n';
+  }
+  return out.str();
 }
 
 }  // namespace agent

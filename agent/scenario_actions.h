@@ -1,22 +1,31 @@
 #pragma once
-// The simulator's scenario actions, by name. Each action validates its arguments when the scenario
-// is read and answers the runner the player calls at the step's time. Actions register themselves
-// from a file of their own, so new ones (component events of later fakes) never touch the player:
+// The simulator's scenario actions. Each action declares its arguments (name, type, default, what it
+// means) in one table; the scenario reader checks every step against it before anything runs, the
+// simulator's --list-actions prints it, and the action's maker turns the checked arguments into the
+// runner the player calls at the step's time.
 //
-//   namespace {
-//   const bool kRegistered = agent::RegisterScenarioAction("detection", [](agent::StepArgs& args) {
-//     const int64_t items = args.Integer("items");
-//     return [items](agent::ScenarioContext& context) { ... };
-//   });
+// Actions come in families, each added by one function from its own file; ScenarioActions() holds
+// them all, in the order of the list in scenario_actions.cc:
+//
+//   void AddThreatActions(ActionTable& table) {
+//     table.Add({.name = "exploit", .family = "threat components",
+//                .help = "the behavioural detection component blocked an exploit",
+//                .args = {{"event_id", ArgType::kUInt64, "the event's id"},
+//                         {"name", ArgType::kString, "the exploited application"}},
+//                .make = [](const StepArgs& args) -> ScenarioStepRunner { ... }});
 //   }
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
-#include <set>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "agent/popup_controller.h"
 
 namespace agent {
 
@@ -28,44 +37,100 @@ class ScenarioError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// What a step's runner acts on.
-struct ScenarioContext {
-  Agent& agent;
+// Agent time and durations in a scenario never exceed this (about 31 years), so that sums of them
+// cannot overflow.
+inline constexpr int64_t kMaxScenarioMs = 1'000'000'000'000;
+
+enum class ArgType {
+  kInt32,
+  kUInt32,
+  kUInt64,
+  kBoolean,
+  kString,
+  kDuration,  // milliseconds, 0 to kMaxScenarioMs
+  kPopup,     // "last", a popup's number N (as the timeline's "#N" names it) or the text "#N"
 };
 
-// The arguments of one step. Each getter throws ScenarioError naming the argument; after the action
-// has read what it needs, an argument it never asked for is reported as unknown.
+// How --list-actions and the documentation name a type.
+std::string_view ArgTypeName(ArgType type);
+
+struct ArgSpec {
+  std::string name;
+  ArgType type;
+  std::string help;
+  // The value when the step leaves the argument out; without one the argument is required, unless
+  // `optional` (then the action asks Has()).
+  std::optional<nlohmann::json> fallback = std::nullopt;
+  bool optional = false;
+};
+
+// The checked arguments of one step, by name and declared type.
 class StepArgs {
  public:
-  explicit StepArgs(const nlohmann::json& step) : step_(step) {}
+  explicit StepArgs(std::map<std::string, nlohmann::json, std::less<>> values) : values_(std::move(values)) {}
 
-  int64_t Integer(const std::string& name);
-  int64_t Integer(const std::string& name, int64_t fallback);
-  // A non-negative integer of at most 64 bits (event ids) or 32 bits (codes, counts, states).
-  uint64_t Unsigned(const std::string& name);
-  uint32_t Unsigned32(const std::string& name);
-  uint32_t Unsigned32(const std::string& name, uint32_t fallback);
-  bool Boolean(const std::string& name);
-  std::string String(const std::string& name);
-  // "popup": "last" (the default) or an index in show order; answers the controller's reference.
-  size_t Popup();
-
-  // The argument names present but never read.
-  std::set<std::string> Unread() const;
+  bool Has(std::string_view name) const { return values_.contains(name); }
+  int32_t Int32(std::string_view name) const { return Get(name).get<int32_t>(); }
+  uint32_t UInt32(std::string_view name) const { return Get(name).get<uint32_t>(); }
+  uint64_t UInt64(std::string_view name) const { return Get(name).get<uint64_t>(); }
+  bool Boolean(std::string_view name) const { return Get(name).get<bool>(); }
+  int64_t Duration(std::string_view name) const { return Get(name).get<int64_t>(); }
+  std::string String(std::string_view name) const { return Get(name).get<std::string>(); }
+  std::u16string Text(std::string_view name) const;
+  PopupNumber Popup(std::string_view name = "popup") const { return PopupNumber{Get(name).get<size_t>()}; }
 
  private:
-  const nlohmann::json& Get(const std::string& name);
-  const nlohmann::json& step_;
-  std::set<std::string> read_{"at", "do"};
+  const nlohmann::json& Get(std::string_view name) const;
+  std::map<std::string, nlohmann::json, std::less<>> values_;  // kPopup values as numbers, 0 the last
+};
+
+// What a runner acts on while the scenario plays.
+struct ScenarioContext {
+  Agent& agent;
+  // The timeline entry an `expect` step looks after: the one the previous `expect` step matched.
+  uint64_t expect_after = 0;
 };
 
 using ScenarioStepRunner = std::function<void(ScenarioContext&)>;
-using ScenarioAction = std::function<ScenarioStepRunner(StepArgs&)>;
 
-// Registers `action` under `name`; throws std::logic_error when the name is taken. Answers true so
-// that a registration can initialise a constant.
-bool RegisterScenarioAction(std::string name, ScenarioAction action);
-// The action named `name`, or null.
-const ScenarioAction* FindScenarioAction(std::string_view name);
+struct ScenarioAction {
+  std::string name;
+  std::string family;
+  std::string help;
+  std::vector<ArgSpec> args;
+  // Builds the runner from the checked arguments; throws ScenarioError for values that do not go
+  // together.
+  std::function<ScenarioStepRunner(const StepArgs&)> make;
+};
+
+class ActionTable {
+ public:
+  // Throws std::logic_error when the name is taken.
+  void Add(ScenarioAction action);
+  const ScenarioAction* Find(std::string_view name) const;
+  // The known name closest to `name` by edit distance.
+  std::string Nearest(std::string_view name) const;
+  const std::vector<ScenarioAction>& actions() const { return actions_; }
+
+ private:
+  std::vector<ScenarioAction> actions_;
+};
+
+// Every action of every family; built on first use.
+const ActionTable& ScenarioActions();
+
+// Checks `step`'s arguments (every key but "at" and "do") against `action`; throws ScenarioError
+// naming the argument at fault.
+StepArgs CheckArguments(const ScenarioAction& action, const nlohmann::json& step);
+
+// One line per action: its name, arguments with their types and defaults, and what it does.
+std::string DescribeActions(const ActionTable& table);
+
+// The families.
+void AddProductStateActions(ActionTable& table);
+void AddUserActions(ActionTable& table);
+void AddScenarioFlowActions(ActionTable& table);
+void AddThreatActions(ActionTable& table);
+void AddFailureActions(ActionTable& table);
 
 }  // namespace agent

@@ -15,20 +15,20 @@ ThreadPoolScheduler::~ThreadPoolScheduler() { Stop(); }
 int64_t ThreadPoolScheduler::Now() const { return clock_.ElapsedMs(); }
 
 TaskId ThreadPoolScheduler::ScheduleAt(int64_t due_ms, Task task) {
-  std::unique_lock lock(mutex_);
+  common::MutexLock lock(mutex_);
   if (stopped_) {
-    lock.unlock();
+    lock.Unlock();
     return 0;
   }
   const TaskId id = queue_.Add(due_ms, std::move(task));
-  lock.unlock();
-  work_changed_.notify_one();
+  lock.Unlock();
+  work_changed_.NotifyOne();
   return id;
 }
 
 bool ThreadPoolScheduler::Cancel(TaskId id) {
   Task task;
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   return queue_.Remove(id, &task);
 }
 
@@ -38,12 +38,12 @@ bool ThreadPoolScheduler::IdleLocked(int64_t now_ms) const {
 }
 
 void ThreadPoolScheduler::RunUntilIdle() {
-  std::unique_lock lock(mutex_);
+  common::MutexLock lock(mutex_);
   while (!stopped_ && !IdleLocked(clock_.ElapsedMs())) {
     // Wake up when a worker finishes or when the next task comes due.
     const auto next = queue_.NextDue();
     const int64_t wait_ms = next ? std::max<int64_t>(1, *next - clock_.ElapsedMs()) : 1000;
-    idle_changed_.wait_for(lock, std::chrono::milliseconds(wait_ms));
+    idle_changed_.WaitFor(lock, std::chrono::milliseconds(wait_ms));
   }
 }
 
@@ -54,7 +54,7 @@ void ThreadPoolScheduler::AdvanceTo(int64_t elapsed_ms) {
   for (;;) {
     std::optional<int64_t> next;
     {
-      std::lock_guard lock(mutex_);
+      common::MutexLock lock(mutex_);
       next = queue_.NextDue();
     }
     if (!next || *next > elapsed_ms) break;
@@ -67,22 +67,22 @@ void ThreadPoolScheduler::AdvanceTo(int64_t elapsed_ms) {
 
 void ThreadPoolScheduler::MoveClockTo(int64_t elapsed_ms) {
   {
-    std::lock_guard lock(mutex_);
+    common::MutexLock lock(mutex_);
     clock_.SetElapsedMs(elapsed_ms);
   }
-  work_changed_.notify_all();
+  work_changed_.NotifyAll();
 }
 
 void ThreadPoolScheduler::Stop() {
   std::vector<Task> dropped;
   {
-    std::lock_guard lock(mutex_);
+    common::MutexLock lock(mutex_);
     if (stopped_ && workers_.empty()) return;
     stopped_ = true;
     dropped = queue_.TakeAll();
   }
-  work_changed_.notify_all();
-  idle_changed_.notify_all();
+  work_changed_.NotifyAll();
+  idle_changed_.NotifyAll();
   for (auto& worker : workers_) {
     if (worker.get_id() != std::this_thread::get_id())
       worker.join();
@@ -93,24 +93,24 @@ void ThreadPoolScheduler::Stop() {
 }
 
 void ThreadPoolScheduler::WorkerLoop() {
-  std::unique_lock lock(mutex_);
+  common::MutexLock lock(mutex_);
   while (!stopped_) {
     Task task;
     if (queue_.PopDue(clock_.ElapsedMs(), &task)) {
       ++running_;
-      lock.unlock();
+      lock.Unlock();
       task();
       task = nullptr;  // captures go before the worker counts itself idle
-      lock.lock();
+      lock.Lock();
       --running_;
-      idle_changed_.notify_all();
+      idle_changed_.NotifyAll();
       continue;
     }
     const auto next = queue_.NextDue();
     if (next) {
-      work_changed_.wait_for(lock, std::chrono::milliseconds(*next - clock_.ElapsedMs()));
+      work_changed_.WaitFor(lock, std::chrono::milliseconds(*next - clock_.ElapsedMs()));
     } else {
-      work_changed_.wait(lock);
+      work_changed_.Wait(lock);
     }
   }
 }

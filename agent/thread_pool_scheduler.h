@@ -2,12 +2,11 @@
 // The real driver: a pool of worker threads runs tasks as they come due on the agent's clock. On a
 // manual clock, time moves only through AdvanceTo; on the real clock AdvanceTo is refused.
 
-#include <condition_variable>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include "common/mutex.h"
 #include "agent/scheduler.h"
 #include "agent/task_queue.h"
 
@@ -30,15 +29,15 @@ class ThreadPoolScheduler final : public Scheduler {
  private:
   void WorkerLoop();
   void MoveClockTo(int64_t elapsed_ms);
-  bool IdleLocked(int64_t now_ms) const;
+  bool IdleLocked(int64_t now_ms) const REQUIRES(mutex_);
 
   Clock& clock_;
-  std::mutex mutex_;  // guards queue_, running_, stopped_
-  std::condition_variable work_changed_;
-  std::condition_variable idle_changed_;
-  TaskQueue queue_;
-  int running_ = 0;
-  bool stopped_ = false;
+  common::Mutex mutex_;
+  common::CondVar work_changed_;
+  common::CondVar idle_changed_;
+  TaskQueue queue_ GUARDED_BY(mutex_);
+  int running_ GUARDED_BY(mutex_) = 0;
+  bool stopped_ GUARDED_BY(mutex_) = false;
   std::vector<std::thread> workers_;
 };
 

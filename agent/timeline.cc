@@ -9,68 +9,83 @@ namespace agent {
 
 std::u16string_view TimelineKindName(TimelineKind kind) {
   switch (kind) {
-    case TimelineKind::kLifecycle:
-      return u"product";
-    case TimelineKind::kNote:
-      return u"note";
-    case TimelineKind::kPopupShown:
-      return u"shown";
-    case TimelineKind::kPopupClosed:
-      return u"closed";
-    case TimelineKind::kUserAction:
-      return u"user";
-    case TimelineKind::kPopupResult:
-      return u"result";
-    case TimelineKind::kRegistryWrite:
-      return u"registry";
-    case TimelineKind::kStateDelivered:
-      return u"state";
-    case TimelineKind::kPluginGot:
-      return u"plug-in";
-    case TimelineKind::kPluginGivenBack:
-      return u"plug-in";
-    case TimelineKind::kComponentEvent:
-      return u"event";
-    case TimelineKind::kLaunch:
-      return u"launch";
-    case TimelineKind::kLog:
-      return u"log";
-    case TimelineKind::kFault:
-      return u"FAULT";
+    case TimelineKind::kLifecycle: return u"product";
+    case TimelineKind::kNote: return u"note";
+    case TimelineKind::kPopupShown: return u"shown";
+    case TimelineKind::kPopupClosed: return u"closed";
+    case TimelineKind::kUserAction: return u"user";
+    case TimelineKind::kPopupResult: return u"result";
+    case TimelineKind::kRegistryWrite: return u"registry";
+    case TimelineKind::kStateDelivered: return u"state";
+    case TimelineKind::kPluginGot: return u"plug-in";
+    case TimelineKind::kPluginGivenBack: return u"plug-in";
+    case TimelineKind::kComponentEvent: return u"event";
+    case TimelineKind::kLaunch: return u"launch";
+    case TimelineKind::kLog: return u"log";
+    case TimelineKind::kFault: return u"FAULT";
   }
   return u"?";
 }
 
-void Timeline::Append(TimelineKind kind, std::u16string text) {
-  std::lock_guard lock(mutex_);
-  // Read the clock under the lock so that entries stay in time order across threads.
-  entries_.push_back({clock_.ElapsedMs(), kind, std::move(text)});
+void Timeline::Append(TimelineKind kind, std::u16string text, TimelineDetail detail) {
+  common::MutexLock lock(mutex_);
+  // The clock is read under the lock so that entries stay in time order across threads.
+  TimelineEntry entry{++last_sequence_, clock_.ElapsedMs(), kind, std::move(text), std::move(detail)};
+  const auto index = static_cast<size_t>(kind);
+  if (counts_.size() <= index) counts_.resize(index + 1);
+  ++counts_[index];
+  if (kind == TimelineKind::kFault) faults_.push_back(entry.text);
+  if (listener_) listener_(entry);
+  entries_.push_back(std::move(entry));
+  while (entries_.size() > history_limit_) entries_.pop_front();
 }
 
-void Timeline::AppendAt(int64_t time_ms, TimelineKind kind, std::u16string text) {
-  std::lock_guard lock(mutex_);
-  const auto after = std::upper_bound(entries_.begin(), entries_.end(), time_ms,
-                                      [](int64_t t, const TimelineEntry& e) { return t < e.time_ms; });
-  entries_.insert(after, {time_ms, kind, std::move(text)});
+void Timeline::SetHistoryLimit(size_t entries) {
+  common::MutexLock lock(mutex_);
+  history_limit_ = entries;
+  while (entries_.size() > history_limit_) entries_.pop_front();
+}
+
+void Timeline::SetListener(Listener listener) {
+  common::MutexLock lock(mutex_);
+  listener_ = std::move(listener);
 }
 
 std::vector<TimelineEntry> Timeline::Entries() const {
-  std::lock_guard lock(mutex_);
-  return entries_;
+  common::MutexLock lock(mutex_);
+  return {entries_.begin(), entries_.end()};
 }
 
 std::vector<TimelineEntry> Timeline::Entries(TimelineKind kind) const {
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   std::vector<TimelineEntry> out;
   std::copy_if(entries_.begin(), entries_.end(), std::back_inserter(out),
                [kind](const TimelineEntry& e) { return e.kind == kind; });
   return out;
 }
 
+std::vector<TimelineEntry> Timeline::EntriesAfter(uint64_t sequence) const {
+  common::MutexLock lock(mutex_);
+  std::vector<TimelineEntry> out;
+  std::copy_if(entries_.begin(), entries_.end(), std::back_inserter(out),
+               [sequence](const TimelineEntry& e) { return e.sequence > sequence; });
+  return out;
+}
+
 size_t Timeline::Count(TimelineKind kind) const {
-  std::lock_guard lock(mutex_);
-  return static_cast<size_t>(
-      std::count_if(entries_.begin(), entries_.end(), [kind](const TimelineEntry& e) { return e.kind == kind; }));
+  common::MutexLock lock(mutex_);
+  const auto index = static_cast<size_t>(kind);
+  return index < counts_.size() ? counts_[index] : 0;
+}
+
+uint64_t Timeline::LastSequence() const {
+  common::MutexLock lock(mutex_);
+  return last_sequence_;
+}
+
+std::vector<std::u16string> Timeline::Faults() const {
+  common::MutexLock lock(mutex_);
+  return faults_;
 }
 
 std::u16string FormatAgentTime(int64_t time_ms) {

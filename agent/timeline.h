@@ -1,13 +1,22 @@
 #pragma once
 // One ordered, thread-safe record of everything that happened while the agent ran: what the user saw
-// and did, what the product reported and wrote, and what went wrong. Tests read it; the simulator
-// prints it. Other parts (launch records, log lines read back) append through the same API.
+// and did, what the product reported, logged, wrote and started, and what went wrong. Tests read it;
+// the simulator prints it as it grows, as text or as JSON lines.
+//
+// Each entry has a readable text and, for tools, the popup it is about ("#N", the number the
+// controller gave the popup) and its fields as a JSON object.
 
 #include <cstdint>
-#include <mutex>
+#include <deque>
+#include <functional>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/mutex.h"
 
 namespace agent {
 
@@ -25,38 +34,63 @@ enum class TimelineKind {
   kPluginGot,
   kPluginGivenBack,
   kComponentEvent,  // a suite component's event delivered to the product
-  kLaunch,  // a program started by the product
-  kLog,     // a line the product logged
-  kFault,   // a misuse of a host service by the product
+  kLaunch,          // a program the product started, or failed to start
+  kLog,             // a line the product logged
+  kFault,           // a misuse of a host service by the product
 };
 
 std::u16string_view TimelineKindName(TimelineKind kind);
 
+// What an entry says besides its text.
+struct TimelineDetail {
+  std::optional<size_t> popup;  // the popup's number
+  nlohmann::json fields = nlohmann::json::object();
+};
+
 struct TimelineEntry {
-  int64_t time_ms = 0;  // agent time (ms since the agent started)
+  uint64_t sequence = 0;  // from 1, in the order entries were made
+  int64_t time_ms = 0;    // agent time (ms since the agent started)
   TimelineKind kind = TimelineKind::kNote;
   std::u16string text;
+  TimelineDetail detail;
 };
 
 class Timeline {
  public:
+  // Called with each new entry, in order, under the timeline's lock: it must not append.
+  using Listener = std::function<void(const TimelineEntry&)>;
+
   explicit Timeline(const Clock& clock) : clock_(clock) {}
   Timeline(const Timeline&) = delete;
   Timeline& operator=(const Timeline&) = delete;
 
   // Records `text` at the current agent time.
-  void Append(TimelineKind kind, std::u16string text);
-  // Records `text` at `time_ms`, after every entry at or before that time (log lines read back).
-  void AppendAt(int64_t time_ms, TimelineKind kind, std::u16string text);
+  void Append(TimelineKind kind, std::u16string text, TimelineDetail detail = {}) EXCLUDES(mutex_);
 
-  std::vector<TimelineEntry> Entries() const;
-  std::vector<TimelineEntry> Entries(TimelineKind kind) const;
-  size_t Count(TimelineKind kind) const;
+  // Keeps at most the `entries` newest entries (all by default); faults and counts are always kept.
+  void SetHistoryLimit(size_t entries) EXCLUDES(mutex_);
+  void SetListener(Listener listener) EXCLUDES(mutex_);
+
+  // The entries kept, oldest first; of one kind; made after entry `sequence`.
+  std::vector<TimelineEntry> Entries() const EXCLUDES(mutex_);
+  std::vector<TimelineEntry> Entries(TimelineKind kind) const EXCLUDES(mutex_);
+  std::vector<TimelineEntry> EntriesAfter(uint64_t sequence) const EXCLUDES(mutex_);
+  // Entries of `kind` made so far, kept or not.
+  size_t Count(TimelineKind kind) const EXCLUDES(mutex_);
+  // The sequence number of the newest entry (0 before the first).
+  uint64_t LastSequence() const EXCLUDES(mutex_);
+  // Every fault's text, in order.
+  std::vector<std::u16string> Faults() const EXCLUDES(mutex_);
 
  private:
   const Clock& clock_;
-  mutable std::mutex mutex_;  // guards entries_
-  std::vector<TimelineEntry> entries_;
+  mutable common::Mutex mutex_;
+  std::deque<TimelineEntry> entries_ GUARDED_BY(mutex_);
+  size_t history_limit_ GUARDED_BY(mutex_) = std::numeric_limits<size_t>::max();
+  uint64_t last_sequence_ GUARDED_BY(mutex_) = 0;
+  std::vector<size_t> counts_ GUARDED_BY(mutex_);
+  std::vector<std::u16string> faults_ GUARDED_BY(mutex_);
+  Listener listener_ GUARDED_BY(mutex_);
 };
 
 // "00:01:02.345" for 62345 ms.

@@ -8,12 +8,12 @@ class WorkItemProbe::Item final : public EqWorkItem {
  public:
   Item(WorkItemProbe& probe, std::function<void()> body) : probe_(probe), body_(std::move(body)) {}
   void Release() override {
-    probe_.Count(probe_.releases_);
+    probe_.Count(Counter::kReleases);
     delete this;
   }
   void Execute() override {
     if (body_) body_();
-    probe_.Count(probe_.runs_);
+    probe_.Count(Counter::kRuns);
   }
 
  private:
@@ -23,32 +23,39 @@ class WorkItemProbe::Item final : public EqWorkItem {
 
 EqWorkItem* WorkItemProbe::NewItem(std::function<void()> body) { return new Item(*this, std::move(body)); }
 
-void WorkItemProbe::Count(int& counter) {
+void WorkItemProbe::Count(Counter counter) {
   {
-    std::lock_guard lock(mutex_);
-    ++counter;
+    common::MutexLock lock(mutex_);
+    ++(counter == Counter::kRuns ? runs_ : releases_);
   }
-  changed_.notify_all();
+  changed_.NotifyAll();
+}
+
+bool WorkItemProbe::Wait(Counter counter, int count, std::chrono::milliseconds timeout) const {
+  common::MutexLock lock(mutex_);
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while ((counter == Counter::kRuns ? runs_ : releases_) < count) {
+    if (!changed_.WaitUntil(lock, deadline)) return (counter == Counter::kRuns ? runs_ : releases_) >= count;
+  }
+  return true;
 }
 
 int WorkItemProbe::runs() const {
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   return runs_;
 }
 
 int WorkItemProbe::releases() const {
-  std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   return releases_;
 }
 
 bool WorkItemProbe::WaitForRuns(int count, std::chrono::milliseconds timeout) const {
-  std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, timeout, [&] { return runs_ >= count; });
+  return Wait(Counter::kRuns, count, timeout);
 }
 
 bool WorkItemProbe::WaitForReleases(int count, std::chrono::milliseconds timeout) const {
-  std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, timeout, [&] { return releases_ >= count; });
+  return Wait(Counter::kReleases, count, timeout);
 }
 
 }  // namespace agent

@@ -2,10 +2,9 @@
 // A test helper: work items that count how often they ran and were released.
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 
+#include "common/mutex.h"
 #include "host/event_queue.h"
 #include "host/work_item.h"
 
@@ -28,12 +27,14 @@ class WorkItemProbe {
 
  private:
   class Item;
-  void Count(int& counter);
+  enum class Counter { kRuns, kReleases };
+  void Count(Counter counter) EXCLUDES(mutex_);
+  bool Wait(Counter counter, int count, std::chrono::milliseconds timeout) const EXCLUDES(mutex_);
 
-  mutable std::mutex mutex_;  // guards the counters
-  mutable std::condition_variable changed_;
-  int runs_ = 0;
-  int releases_ = 0;
+  mutable common::Mutex mutex_;
+  mutable common::CondVar changed_;
+  int runs_ GUARDED_BY(mutex_) = 0;
+  int releases_ GUARDED_BY(mutex_) = 0;
 };
 
 }  // namespace agent

@@ -1,10 +1,10 @@
 #include "agent/simulator/product_log.h"
 
 #include <cstdio>
-#include <fstream>
 #include <random>
-#include <sstream>
 
+#include "agent/text.h"
+#include "agent/timeline.h"
 #include "common/log_abi.h"
 #include "platform/text.h"
 
@@ -24,19 +24,29 @@ std::filesystem::path NewTemporaryFolder() {
   return {};
 }
 
+void OnLine(void* context, const char* level, const char16_t* function, int32_t depth, const char16_t* text) {
+  const std::u16string level_name = FromUtf8(level);
+  static_cast<Timeline*>(context)->Append(
+      TimelineKind::kLog, level_name + u" " + function + u": " + text,
+      {std::nullopt,
+       {{"level", ToUtf8(level_name)}, {"function", ToUtf8(function)}, {"depth", depth}, {"text", ToUtf8(text)}}});
+}
+
 }  // namespace
 
-std::unique_ptr<ProductLog> ProductLog::Start(const std::u16string& folder) {
+std::unique_ptr<ProductLog> ProductLog::Start(const std::u16string& folder, Timeline& timeline) {
   platform::Library library = platform::Library::Load(folder + u"lethrin.so");
   if (!library) return nullptr;
   const auto set_path = library.Function<logging::LogSetPathFn>("LogSetPath");
   const auto enable = library.Function<logging::LogEnableFn>("LogEnable");
   const auto set_level = library.Function<logging::LogSetLevelFn>("LogSetLevel");
-  if (set_path == nullptr || enable == nullptr || set_level == nullptr) return nullptr;
+  const auto set_observer = library.Function<logging::LogSetLineObserverFn>("LogSetLineObserver");
+  if (set_path == nullptr || enable == nullptr || set_level == nullptr || set_observer == nullptr) return nullptr;
   std::filesystem::path temporary = NewTemporaryFolder();
   if (temporary.empty()) return nullptr;
   const std::u16string file = platform::Utf8ToUtf16((temporary / kLogFileName).string());
-  if (set_path(file.c_str()) != 0 || enable(1) != 0 || set_level(logging::kLevelDebug) != 0) {
+  if (set_path(file.c_str()) != 0 || enable(1) != 0 || set_level(logging::kLevelDebug) != 0 ||
+      set_observer(&OnLine, &timeline) != 0) {
     std::filesystem::remove_all(temporary);
     return nullptr;
   }
@@ -47,42 +57,11 @@ ProductLog::ProductLog(platform::Library library, std::filesystem::path folder)
     : library_(std::move(library)), folder_(std::move(folder)) {}
 
 ProductLog::~ProductLog() {
+  if (const auto set_observer = library_.Function<logging::LogSetLineObserverFn>("LogSetLineObserver")) {
+    set_observer(nullptr, nullptr);
+  }
   std::error_code ignored;
   std::filesystem::remove_all(folder_, ignored);
-}
-
-std::vector<ProductLogLine> ProductLog::Lines() const {
-  std::vector<ProductLogLine> lines;
-  std::ifstream file(folder_ / kLogFileName);
-  std::string text;
-  while (std::getline(file, text)) {
-    ProductLogLine line;
-    if (ParseProductLogLine(text, &line)) lines.push_back(std::move(line));
-  }
-  return lines;
-}
-
-bool ParseProductLogLine(const std::string& line, ProductLogLine* out) {
-  // time \t level \t thread \t function \t depth \t indented text
-  std::vector<std::string> fields;
-  size_t start = 0;
-  for (int i = 0; i < 5; ++i) {
-    const size_t tab = line.find('\t', start);
-    if (tab == std::string::npos) return false;
-    fields.push_back(line.substr(start, tab - start));
-    start = tab + 1;
-  }
-  CivilTime& t = out->local_time;
-  char separator = 0;
-  if (std::sscanf(fields[0].c_str(), "%4d-%2d-%2d%c%2d:%2d:%2d.%3d", &t.year, &t.month, &t.day, &separator, &t.hour,
-                  &t.minute, &t.second, &out->millisecond) != 8 ||
-      separator != 'T') {
-    return false;
-  }
-  out->level = fields[1];
-  out->function = fields[3];
-  out->text = line.substr(start);
-  return true;
 }
 
 }  // namespace agent

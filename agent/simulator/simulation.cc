@@ -1,98 +1,109 @@
 #include "agent/simulator/simulation.h"
 
-#include <exception>
-
 #include "agent/agent.h"
 #include "agent/scenario.h"
 #include "agent/simulator/product_log.h"
-#include "agent/simulator/timeline_printer.h"
 #include "agent/text.h"
 #include "host/errors.h"
-#include "platform/clock.h"
 
 namespace agent {
 namespace {
 
-// Milliseconds of a local time counted as if it were UTC: differences between two of them are
-// agent time, whatever the offset.
-int64_t LocalMs(const CivilTime& time, int millisecond) { return UnixSecondsOf(time, 0) * 1000 + millisecond; }
+// What a long run keeps for inspection besides what it prints: the scenario's expect steps look back
+// at most this far, and popups that are over are forgotten beyond this many.
+constexpr size_t kTimelineHistory = 10'000;
+constexpr size_t kPopupHistory = 256;
 
-void MergeLog(const ProductLog& log, int64_t start_local_ms, Timeline& timeline) {
-  for (const ProductLogLine& line : log.Lines()) {
-    timeline.AppendAt(LocalMs(line.local_time, line.millisecond) - start_local_ms, TimelineKind::kLog,
-                      FromUtf8(line.level + " " + line.function + ": " + line.text));
+// Plays the scenario's steps; false when one of them stopped the scenario.
+bool Play(Agent& agent, const Scenario& scenario, ScenarioContext& context, std::ostream& errors) {
+  try {
+    PlayScenario(agent, scenario, context);
+    return true;
+  } catch (const ScenarioError& error) {
+    errors << "scenario stopped: " << error.what() << '\n';
+    agent.timeline().Append(TimelineKind::kNote, u"scenario stopped: " + FromUtf8(error.what()));
+    return false;
   }
 }
 
-enum class RunOutcome { kPlayed, kNotStarted, kScenarioStopped };
-
-// Starts the product, plays the scenario and stops the product.
-RunOutcome Run(Agent& agent, Product& product, const Scenario& scenario, std::ostream& out) {
-  if (product.Init() != winerr::kSuccess) return RunOutcome::kNotStarted;
+// Initialises and starts the product, plays the scenario, stops and uninitialises it, as the suite's
+// agent would. A product that does not start still sees the scenario played, its events reaching no
+// one, so that the scenario's expect steps can check what it said. False when a step stopped it.
+bool Run(Agent& agent, Product& product, const Scenario& scenario, ScenarioContext& context, std::ostream& errors) {
+  const uint32_t initialised = product.Init();
+  agent.RunUntilIdle();
+  if (initialised != winerr::kSuccess) {
+    agent.timeline().Append(TimelineKind::kNote, u"the product did not initialise (" + DescribeResult(initialised) + u")");
+    return Play(agent, scenario, context, errors);
+  }
   const uint32_t started = product.Start();
   agent.RunUntilIdle();
+  bool played = true;
   if (started != winerr::kSuccess) {
-    // The hub stops itself when no notifier starts.
+    // The hub stops itself when it cannot start.
     agent.timeline().Append(TimelineKind::kNote,
                             u"the product did not start (" + DescribeResult(started) +
-                                (started == winerr::kFunctionFailed ? u": no notifier started" : u"") +
-                                u"); the scenario is not played");
-    return RunOutcome::kNotStarted;
+                                (started == winerr::kFunctionFailed ? u": no notifier started" : u"") + u")");
+    played = Play(agent, scenario, context, errors);
+  } else {
+    played = Play(agent, scenario, context, errors);
+    product.Stop();
+    agent.RunUntilIdle();
   }
-  RunOutcome outcome = RunOutcome::kPlayed;
-  try {
-    PlayScenario(agent, scenario);
-  } catch (const ScenarioError& error) {
-    out << "scenario stopped: " << error.what() << '\n';
-    agent.timeline().Append(TimelineKind::kNote, u"scenario stopped: " + FromUtf8(error.what()));
-    outcome = RunOutcome::kScenarioStopped;
-  }
-  product.Stop();
+  product.UnInit();
   agent.RunUntilIdle();
-  return outcome;
+  return played;
 }
 
 }  // namespace
 
-int RunSimulation(const SimulationOptions& options, std::ostream& out) {
+int RunSimulation(SimulationOptions options, std::ostream& out, std::ostream& errors) {
   Scenario scenario;
   try {
-    scenario = ParseScenario(options.scenario_json);
+    scenario = ParseScenario(std::move(options.scenario_json));
   } catch (const ScenarioError& error) {
-    out << "bad scenario: " << error.what() << '\n';
+    errors << "bad scenario: " << error.what() << '\n';
     return kSimulationBadScenario;
   }
-  if (!scenario.description.empty()) out << "Scenario: " << scenario.description << "\n\n";
+  if (!scenario.description.empty() && options.format == OutputFormat::kText) {
+    out << "Scenario: " << scenario.description << "\n\n";
+  }
 
-  std::unique_ptr<ProductLog> log = ProductLog::Start(options.library_folder);
+  TimelinePrinter printer(out, options.format, options.verbose);
   Agent agent(options.real_time ? Mode::kRealTime : Mode::kManual);
-  const platform::LocalTime start = platform::LocalNow();
-  const int64_t start_local_ms =
-      LocalMs(CivilTime{start.year, start.month, start.day, start.hour, start.minute, start.second}, start.millisecond);
+  agent.timeline().SetHistoryLimit(kTimelineHistory);
+  agent.popups().SetHistoryLimit(kPopupHistory);
+  agent.popup_results().SetHistoryLimit(kPopupHistory);
+  agent.elevated_operations().SetHistoryLimit(kPopupHistory);
+  agent.timeline().SetListener([&printer](const TimelineEntry& entry) { printer.Print(entry); });
+  const std::unique_ptr<ProductLog> log = ProductLog::Start(options.library_folder, agent.timeline());
 
+  ScenarioContext context{agent};
   bool load_failed = false;
   bool scenario_failed = false;
-  {
+  try {
+    PlaySetup(scenario, context);
+  } catch (const ScenarioError& error) {
+    errors << "scenario stopped: " << error.what() << '\n';
+    scenario_failed = true;
+  }
+  if (!scenario_failed) {
     Product product = agent.LoadProduct(options.module_path);
     if (!product) {
       load_failed = true;
     } else {
-      scenario_failed = Run(agent, product, scenario, out) == RunOutcome::kScenarioStopped;
-      product.UnInit();
-      agent.RunUntilIdle();
+      scenario_failed = !Run(agent, product, scenario, context, errors);
       product.Release();
     }
   }
   const ShutdownReport report = agent.Shutdown();
-  if (options.verbose && log) MergeLog(*log, start_local_ms, agent.timeline());
+  agent.timeline().SetListener(nullptr);
 
-  PrintTimeline(out, agent.timeline().Entries(), options.verbose);
-  out << '\n';
-  PrintList(out, "Leaks", report.leaks);
-  PrintList(out, "Faults", report.faults);
-  if (load_failed) return kSimulationLoadFailed;
-  if (scenario_failed) return kSimulationBadScenario;
-  return report.clean() ? kSimulationClean : kSimulationLeaked;
+  int exit_code = report.clean() ? kSimulationClean : kSimulationLeaked;
+  if (scenario_failed) exit_code = kSimulationBadScenario;
+  if (load_failed) exit_code = kSimulationLoadFailed;
+  printer.PrintSummary(report.leaks, report.faults, exit_code);
+  return exit_code;
 }
 
 }  // namespace agent

@@ -42,6 +42,14 @@ using LogMonitorSettingsFn = uint32_t (*)();
 using LogTrackEventFn = uint32_t (*)(const char16_t* category, const char16_t* name);
 using LogTrackEventDataFn = uint32_t (*)(const char16_t* category, const char16_t* name, const char16_t* data);
 using LogGetLevelFn = uint32_t (*)();
+
+// The stand-in library's extension for a host that shows the lines as they are written (the
+// simulator): every line that reaches the file is handed to the observer as well, on the writer's
+// thread, outside the library's lock; a null observer ends it. The suite's library has no such entry
+// point and the product never calls it.
+using LogLineObserverFn = void (*)(void* context, const char* level, const char16_t* function, int32_t depth,
+                                   const char16_t* text);
+using LogSetLineObserverFn = uint32_t (*)(LogLineObserverFn observer, void* context);
 }
 
 // What the entry points answer besides 0 (Windows error numbers).

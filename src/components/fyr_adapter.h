@@ -19,7 +19,7 @@ class IFyrDetectionEvent {
   ~IFyrDetectionEvent() = default;
 };
 
-// Called on the adapter's threads.
+// Called on the adapter's threads, several at once.
 class IFyrEvents {
  public:
   virtual void OnReservedEvent0() = 0;
@@ -43,6 +43,8 @@ class IFyrAdapterClient {
   virtual uint32_t Reserved3() = 0;
   virtual uint32_t Reserved4() = 0;
   // Slots 5 and 6: the sink stays registered until unregistered; the caller keeps it alive until then.
+  // Once UnregisterSink returns, no call of the sink runs on another thread or will start (a sink that
+  // unregisters from its own call is not waited for).
   virtual uint32_t RegisterSink(IFyrEvents* sink) = 0;
   virtual uint32_t UnregisterSink(IFyrEvents* sink) = 0;
 

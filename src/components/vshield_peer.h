@@ -13,7 +13,7 @@ inline constexpr uint32_t kVShieldRealTimeDisinfectStarted = 1;    // a file fou
 inline constexpr uint32_t kVShieldDisinfectEnded = 2;
 inline constexpr uint32_t kVShieldDisinfectAborted = 3;
 
-// Called on the peer's threads with the context given at registration.
+// Called on the peer's threads, several at once, with the context given at registration.
 using VShieldDisinfectCallback = void (*)(uint32_t code, void* context);
 
 class IVShieldCommPeer {
@@ -21,7 +21,9 @@ class IVShieldCommPeer {
   static constexpr qv::Guid iid = qv::Guid::Parse("{EB7B685D-469A-AD1E-A048-BEABDDB27090}");
 
   virtual uint32_t Reserved0() = 0;
-  // The pair (callback, context) identifies a registration.
+  // The pair (callback, context) identifies a registration. Once UnregisterDisinfectCallback returns,
+  // no call of that registration runs on another thread or will start (one that unregisters from its
+  // own call is not waited for).
   virtual uint32_t RegisterDisinfectCallback(VShieldDisinfectCallback callback, void* context) = 0;
   virtual uint32_t UnregisterDisinfectCallback(VShieldDisinfectCallback callback, void* context) = 0;
 

@@ -20,6 +20,7 @@ struct RegValueRecord {
   uint32_t dword_value;          // for kDword
 };
 
+// Callable from any thread; it calls nothing of the caller's (an asynchronous save reports nothing back).
 class IRegistryOperations : public IQvBaseInterface {
  public:
   static constexpr qv::Guid iid = qv::Guid::Parse("{5C823AB5-9AF2-A550-6B4B-73BEDB86CA84}");

@@ -1,6 +1,12 @@
 #pragma once
 // The host's event queue: posted work, handles that can be waited for, one-shot and periodic timers,
 // and serial executors that run their items one after another.
+//
+// Threads: items run on the queue's own threads, never inside the call that hands them over. Once
+// Cancel and then Wait (without a limit) return for a handle, its item is not running and will not
+// run again; once DestroySerialExecutor returns, no item of that executor runs on another thread or
+// will start. Waiting from inside the item itself answers at once. Nothing here waits for the
+// product but Wait and DestroySerialExecutor, so a caller of those holds no lock its items take.
 
 #include <cstdint>
 
@@ -45,7 +51,8 @@ class IEventQueue : public IEqPoster {
                                int32_t period_ms, EqWorkItem** item, uint32_t reserved1,
                                uint32_t reserved2, void* reserved3) = 0;
   virtual uint32_t Reserved5() = 0;
-  // Slot 6: waits until the item behind `handle` has run or was cancelled (kEqInfinite: no limit).
+  // Slot 6: waits until the item behind `handle` has run or was cancelled (kEqInfinite: no limit);
+  // 0 then, 1460 when the time ran out first.
   virtual uint32_t Wait(EqHandle handle, int32_t timeout_ms) = 0;
   // Slot 7: stops a timer or withdraws an item that has not started.
   virtual uint32_t Cancel(EqHandle handle) = 0;

@@ -1,6 +1,14 @@
 #pragma once
 // The host's popup controller ("DialogQueue"): draws and queues toast popups and runs dialog popups.
-// This module only calls it; every callback into the module comes on the controller's own threads.
+// This module only calls it; every callback into the module comes on the controller's own threads,
+// never inside a call the product makes.
+//
+// What a caller may rely on: a handler's callbacks for one popup come one at a time; its Release is
+// the last call it receives. Once BeforeClose returns, no callback of that popup runs until
+// AfterClose; once DestroyHandleGroup returns, no callback of the group's popups runs on another
+// thread and only their end notifications and releases are still to come. Those three wait for
+// callbacks in flight, so their caller holds no lock a popup callback takes. Show, Close and Release
+// never wait.
 
 #include <cstdint>
 

@@ -11,6 +11,7 @@ inline constexpr qv::Guid kEcEventsClientIid = qv::Guid::Parse("{B2923F5D-1A05-8
 // Report kinds understood by the sink; popup results are kind 3.
 inline constexpr uint32_t kReportKindPopupResult = 3;
 
+// Callable from any thread, the popup controller's included; it calls nothing of the caller's.
 class IEcEventSink : public IQvBaseInterface {
  public:
   static constexpr qv::Guid iid = qv::Guid::Parse("{3A5062F7-47FC-BB63-6242-F7E436AFBDD9}");

@@ -6,6 +6,7 @@
 #include "host/guid.h"
 #include "host/qv_base.h"
 
+// Callable from any thread; it calls nothing of the caller's.
 class IProductInfoUI : public IServPlugin {
  public:
   static constexpr qv::Guid iid = qv::Guid::Parse("{1623905A-2177-944E-C742-7A10B1E0F0A0}");

@@ -66,6 +66,8 @@ class IProductStateControllerClient : public IQvBaseInterface {
   // Slot 12: answered later through IProductStateEvents::OnGetSettingsResponse.
   virtual uint32_t GetSettingsAsync() = 0;
   // Slots 13 and 14: the observer stays registered until unregistered; the caller keeps it alive.
+  // Observer calls come on the controller's threads, one at a time. Once UnregisterObserver returns, no
+  // call of the observer runs on another thread or will start.
   virtual uint32_t RegisterObserver(IProductStateEvents* observer) = 0;
   virtual uint32_t UnregisterObserver(IProductStateEvents* observer) = 0;
   // Slot 15: whether the product may recommend automatic profiles after the first week.

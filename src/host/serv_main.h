@@ -9,6 +9,7 @@
 class IEventQueue;
 
 // Hands out the host's plug-ins by name. Each successful get is paired with one give-back by name.
+// Callable from any thread; it calls nothing of the caller's.
 class IComponentManager {
  public:
   // Slot 0: on 0 `*out` holds the named plug-in seen as `iid`.
@@ -20,6 +21,7 @@ class IComponentManager {
   ~IComponentManager() = default;
 };
 
+// Callable from any thread; it calls nothing of the caller's.
 class IServMain : public IQvBaseInterface {
  public:
   // Slot 1: never owned by the caller; null is an error.

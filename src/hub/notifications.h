@@ -35,7 +35,8 @@ enum PopupResult : uint32_t {
 };
 
 // What the hub offers its notifiers. Every operation may be called from any thread between the
-// notifier's Init and the return of its UnInit.
+// notifier's Init and the return of its UnInit, popup handlers' callbacks included; none calls back
+// into the notifier, and none waits for a callback.
 class INotificationsInternal {
  public:
   // Never null after the hub's Init.
@@ -57,7 +58,10 @@ class INotificationsInternal {
   ~INotificationsInternal() = default;
 };
 
-// A notifier. The hub calls Init once; UnInit once, only when Init succeeded; then deletes it.
+// A notifier. The hub calls Init once; UnInit once, only when Init succeeded; then deletes it, all on
+// the host's threads. When UnInit returns, no callback of the notifier (component events, popup
+// callbacks that reach it, timers, work items) runs or will start: it unregisters, cancels and waits
+// for what could still call it before it clears the state those callbacks read.
 class INotificationsPlg {
  public:
   // 0 when the notifier runs. Both pointers stay valid until UnInit returns.

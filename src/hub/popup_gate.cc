@@ -58,8 +58,11 @@ void PopupGate::SetFullScreen(bool full_screen) {
 
 void PopupGate::RequestDrainLocked() {
   if (BusyLocked() || executor_ == nullptr) return;
-  qv::framework::post(*executor_, u"ShowPostponedNotifications",
-                      qv::framework::make_task(this, &PopupGate::DrainPostponed));
+  if (const uint32_t code = qv::framework::post(*executor_, u"ShowPostponedNotifications",
+                                                qv::framework::make_task(this, &PopupGate::DrainPostponed))) {
+    // The postponed popups wait for the next change of state that leaves the user free.
+    logging::LogError(u"CBrenwick::ShowPostponedNotifications", u"Failed to post the task, err: ", code);
+  }
 }
 
 void PopupGate::Stop() {

@@ -57,3 +57,17 @@ uint32_t StartCommandLine(std::u16string_view command_line, const ProcessOptions
 uint32_t ShellOpen(std::u16string_view target);
 
 }  // namespace platform
+
+// What a host that watches the programs the process starts (the substitute agent) exports: every
+// StartProcess, StartCommandLine and ShellOpen reports to it once its outcome is known, on the
+// starting thread. Plain C so that every module of the process agrees on it.
+extern "C" {
+struct BrenwickProcessStart {
+  const char16_t* application;   // StartProcess's program; null for the other two
+  const char16_t* command_line;  // the command line; ShellOpen's target
+  uint32_t shell_open;           // 1 for ShellOpen
+  uint32_t result;               // 0 started, else the Windows error number
+};
+using BrenwickProcessStartedFn = void (*)(const BrenwickProcessStart* start);
+inline constexpr const char* kBrenwickProcessStartedSymbol = "BrenwickProcessStarted";
+}

@@ -103,6 +103,10 @@ LETHRIN_EXPORT uint32_t LogGetLevel() {
   return Guarded([] { return LogService::Instance().Level(); });
 }
 
+LETHRIN_EXPORT uint32_t LogSetLineObserver(logging::LogLineObserverFn observer, void* context) {
+  return Guarded([&] { return LogService::Instance().SetLineObserver(observer, context); });
+}
+
 static_assert(std::is_same_v<decltype(&LogInit), logging::LogInitFn>);
 static_assert(std::is_same_v<decltype(&LogDeinit), logging::LogDeinitFn>);
 static_assert(std::is_same_v<decltype(&LogApplySettings), logging::LogApplySettingsFn>);
@@ -122,3 +126,4 @@ static_assert(std::is_same_v<decltype(&LogTrackEvent), logging::LogTrackEventFn>
 static_assert(std::is_same_v<decltype(&LogTrackEventData), logging::LogTrackEventDataFn>);
 static_assert(std::is_same_v<decltype(&LogRemoveModule), logging::LogRemoveModuleFn>);
 static_assert(std::is_same_v<decltype(&LogGetLevel), logging::LogGetLevelFn>);
+static_assert(std::is_same_v<decltype(&LogSetLineObserver), logging::LogSetLineObserverFn>);

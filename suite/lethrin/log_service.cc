@@ -26,14 +26,14 @@ LogService& LogService::Instance() {
 }
 
 uint32_t LogService::Init() {
-  const std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   ++users_;
   return 0;
 }
 
 void LogService::Deinit() {
   {
-    const std::lock_guard lock(mutex_);
+    common::MutexLock lock(mutex_);
     if (users_ > 0) --users_;
   }
   Flush();
@@ -41,7 +41,7 @@ void LogService::Deinit() {
 
 template <class Change>
 uint32_t LogService::Modify(Change change) {
-  const std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   Settings next = settings_;
   change(next);
   UpdateSettings(std::move(next));
@@ -76,19 +76,19 @@ uint32_t LogService::SetDepth(uint32_t max_depth) {
 }
 
 uint32_t LogService::Level() {
-  const std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   return settings_.max_level;
 }
 
 bool LogService::IsEnabled() {
-  const std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   return settings_.enabled && !settings_.path.empty();
 }
 
 uint32_t LogService::SetSettingsFile(const char16_t* path) {
   if (path == nullptr) return logging::kLogResultInvalidParameter;
   {
-    const std::lock_guard lock(mutex_);
+    common::MutexLock lock(mutex_);
     settings_file_ = path;
     applied_settings_text_.clear();
   }
@@ -102,7 +102,7 @@ uint32_t LogService::MonitorSettings() { return ReadSettings(/*only_if_changed=*
 uint32_t LogService::ReadSettings(bool only_if_changed) {
   std::u16string settings_file;
   {
-    const std::lock_guard lock(mutex_);
+    common::MutexLock lock(mutex_);
     settings_file = settings_file_;
   }
   if (settings_file.empty()) return logging::kLogResultSettingsMissing;
@@ -111,7 +111,7 @@ uint32_t LogService::ReadSettings(bool only_if_changed) {
   std::string text;
   if (const uint32_t result = ReadSettingsFile(path, text); result != 0) return result;
 
-  const std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   if (only_if_changed && text == applied_settings_text_) return 0;
   Settings next = settings_;
   if (const uint32_t result = ApplySettingsJson(text, path.parent_path(), next); result != 0) return result;
@@ -121,7 +121,7 @@ uint32_t LogService::ReadSettings(bool only_if_changed) {
 }
 
 LogService::Admission LogService::Admit(uint32_t level, int depth, Filter filter) {
-  const std::lock_guard lock(mutex_);
+  common::MutexLock lock(mutex_);
   if (!settings_.enabled) return {logging::kLogResultDisabled, nullptr};
   if (settings_.path.empty()) return {logging::kLogResultNoPath, nullptr};
   if (filter == Filter::kLevelAndDepth &&
@@ -137,13 +137,13 @@ LogService::Admission LogService::Admit(uint32_t level, int depth, Filter filter
                                settings_.mode, settings_.max_level, settings_.depth, settings_.max_size);
     WriteLine(*file_, {"INFO", u"lethrin", 0, report}, false);
   }
-  return {0, file_};
+  return {0, file_, observer_, observer_context_};
 }
 
 void LogService::Flush() {
   std::shared_ptr<LogFile> file;
   {
-    const std::lock_guard lock(mutex_);
+    common::MutexLock lock(mutex_);
     file = file_;
   }
   if (file) file->Flush();
@@ -161,6 +161,10 @@ uint32_t LogService::Write(uint16_t nesting, const uint32_t* level, const char16
   const std::string level_name = LevelName(line_level);
   WriteLine(*admission.file, {level_name, function != nullptr ? function : u"", depth, text},
             line_level <= logging::kLevelError);
+  if (admission.observer != nullptr) {
+    admission.observer(admission.observer_context, level_name.c_str(), function != nullptr ? function : u"", depth,
+                       text.c_str());
+  }
   return 0;
 }
 
@@ -171,6 +175,13 @@ uint32_t LogService::TrackEvent(const char16_t* category, const char16_t* name, 
   std::u16string text = name;
   if (data != nullptr) text.append(u": ").append(data);
   WriteLine(*admission.file, {"EVENT", category != nullptr ? category : u"", 0, text}, false);
+  return 0;
+}
+
+uint32_t LogService::SetLineObserver(logging::LogLineObserverFn observer, void* context) {
+  common::MutexLock lock(mutex_);
+  observer_ = observer;
+  observer_context_ = context;
   return 0;
 }
 

@@ -5,7 +5,8 @@
 #include <cstdarg>
 #include <cstdint>
 #include <memory>
-#include <mutex>
+#include "common/log_abi.h"
+#include "common/mutex.h"
 #include <string>
 
 #include "log_file.h"
@@ -48,6 +49,8 @@ class LogService {
   // Events are lines of their own, written whatever the level and depth limits.
   uint32_t TrackEvent(const char16_t* category, const char16_t* name, const char16_t* data);
   void RemoveModule(const char* module_name);
+  // The host's observer of every line written to the file (see common/log_abi.h); null ends it.
+  uint32_t SetLineObserver(logging::LogLineObserverFn observer, void* context);
   // Ends the event-tracking session: events written so far reach the file.
   void UninitDeskMetrics();
 
@@ -56,6 +59,8 @@ class LogService {
   struct Admission {
     uint32_t result = 0;
     std::shared_ptr<LogFile> file;  // null with result 0: the line is filtered out
+    logging::LogLineObserverFn observer = nullptr;
+    void* observer_context = nullptr;
   };
   enum class Filter { kLevelAndDepth, kNone };
 
@@ -63,18 +68,20 @@ class LogService {
   // Changes the settings through `change`, closing the file when it is no longer the one they choose.
   template <class Change>
   uint32_t Modify(Change change);
-  void UpdateSettings(Settings next);  // mutex_ held
+  void UpdateSettings(Settings next) REQUIRES(mutex_);
   uint32_t ReadSettings(bool only_if_changed);
   void Flush();
 
-  std::mutex mutex_;  // guards everything below; never held while a line is formatted
-  Settings settings_;
-  std::u16string settings_file_;
-  std::string applied_settings_text_;
-  int users_ = 0;
+  common::Mutex mutex_;  // never held while a line is formatted
+  Settings settings_ GUARDED_BY(mutex_);
+  std::u16string settings_file_ GUARDED_BY(mutex_);
+  std::string applied_settings_text_ GUARDED_BY(mutex_);
+  int users_ GUARDED_BY(mutex_) = 0;
   // Open from the first line after the file settings change; writers hold their own reference while
   // they write, so a change never closes a file under a writer.
-  std::shared_ptr<LogFile> file_;
+  std::shared_ptr<LogFile> file_ GUARDED_BY(mutex_);
+  logging::LogLineObserverFn observer_ GUARDED_BY(mutex_) = nullptr;
+  void* observer_context_ GUARDED_BY(mutex_) = nullptr;
 };
 
 }  // namespace lethrin

@@ -8,13 +8,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include "agent/product_info.h"
+#include "common/mutex.h"
 #include "host/errors.h"
 #include "host/qv_base.h"
 
@@ -46,7 +46,8 @@ class ProductInfoObject final : public IQvBaseInterface {
   bool answer_interface_ = true;
 };
 
-std::mutex g_mutex;  // guards g_objects
+common::Mutex g_mutex;
+// Guarded by g_mutex (the analysis cannot annotate a function's result).
 std::set<std::unique_ptr<ProductInfoObject>>& Objects() {
   static std::set<std::unique_ptr<ProductInfoObject>> objects;
   return objects;
@@ -66,14 +67,14 @@ extern "C" __attribute__((visibility("default"))) uint32_t QvCreateObject(const 
   if (const char* path = std::getenv("BRENWICK_PRODUCT_INFO")) object->Load(path);
   *out = object->QueryInterface(*iid);
   if (*out == nullptr) return winerr::kNoInterface;
-  std::lock_guard lock(g_mutex);
+  common::MutexLock lock(g_mutex);
   Objects().insert(std::move(object));
   return winerr::kSuccess;
 }
 
 extern "C" __attribute__((visibility("default"))) void QvDestroyObject(const char16_t* name, void* object) {
   if (!IsProductInfoName(name) || object == nullptr) return;
-  std::lock_guard lock(g_mutex);
+  common::MutexLock lock(g_mutex);
   auto& objects = Objects();
   for (auto it = objects.begin(); it != objects.end(); ++it) {
     if ((*it)->QueryInterface(IQvBaseInterface::iid) == object) {

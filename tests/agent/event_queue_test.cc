@@ -151,14 +151,16 @@ TEST_P(EventQueueTest, PeriodicTimerRunsUntilCancelled) {
 }
 
 TEST_P(EventQueueTest, RefusedItemStaysWithThePosterWhoReleasesItOnce) {
-  queue().RefuseItems(winerr::kOutOfMemory);
+  queue().RefusePosts(winerr::kOutOfMemory);
+  queue().RefuseTimers(winerr::kOutOfMemory);
   EXPECT_EQ(PostOrRelease(queue(), probe_.NewItem()), winerr::kOutOfMemory);
   EqWorkItem* item = probe_.NewItem();
   EqHandle handle = 0;
   EXPECT_EQ(queue().CreateTimer(u"t", &handle, 1, kEqNoPeriod, &item, 0, 0, nullptr), winerr::kOutOfMemory);
   EXPECT_NE(item, nullptr) << "a refused item is left to the caller";
   ReleaseWorkItem(item);
-  queue().AcceptItems();
+  queue().RefusePosts(std::nullopt);
+  queue().RefuseTimers(std::nullopt);
   ASSERT_EQ(PostOrRelease(queue(), probe_.NewItem()), winerr::kSuccess);
   Settle(1);
   ASSERT_TRUE(probe_.WaitForReleases(3));
@@ -167,7 +169,7 @@ TEST_P(EventQueueTest, RefusedItemStaysWithThePosterWhoReleasesItOnce) {
 }
 
 TEST_P(EventQueueTest, SerialExecutorCreationCanFail) {
-  queue().FailSerialExecutorCreation(winerr::kOutOfMemory);
+  queue().RefuseSerialExecutors(winerr::kOutOfMemory);
   ISerialExecutor* executor = reinterpret_cast<ISerialExecutor*>(1);
   EXPECT_EQ(queue().CreateSerialExecutor(&executor), winerr::kOutOfMemory);
   EXPECT_EQ(executor, nullptr);

@@ -98,12 +98,12 @@ TEST_P(UserActionTest, CallsTheHandlerThenTakesThePopupOffScreen) {
 INSTANTIATE_TEST_SUITE_P(
     Actions, UserActionTest,
     ::testing::Values(
-        UserActionCase{"Button", [](PopupController& c) { return c.ClickButton(0, 2); }, "OnButtonClicked(2)",
+        UserActionCase{"Button", [](PopupController& c) { return c.ClickButton(PopupNumber{1}, 2); }, "OnButtonClicked(2)",
                        u"button 2 clicked"},
         UserActionCase{"Link", [](PopupController& c) { return c.ClickLink(kLastShown); }, "OnLinkClicked",
                        u"link clicked"},
-        UserActionCase{"Close", [](PopupController& c) { return c.ClickClose(0); }, "OnCloseClicked", u"close clicked"},
-        UserActionCase{"Expire", [](PopupController& c) { return c.Expire(0); }, "OnExpired", u"expired"}),
+        UserActionCase{"Close", [](PopupController& c) { return c.ClickClose(PopupNumber{1}); }, "OnCloseClicked", u"close clicked"},
+        UserActionCase{"Expire", [](PopupController& c) { return c.Expire(PopupNumber{1}); }, "OnExpired", u"expired"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(PopupControllerTest, HandlersGoWhenTheLastReferenceGoesAndNotWhileOnScreen) {
@@ -115,7 +115,7 @@ TEST_F(PopupControllerTest, HandlersGoWhenTheLastReferenceGoesAndNotWhileOnScree
   EXPECT_EQ(log_.Count("Release"), 0) << "the controller holds its own reference while the popup is on screen";
   EXPECT_EQ(agent_.popups().Shown(0)->references, 0u);
 
-  agent_.popups().ClickClose(0);
+  agent_.popups().ClickClose(PopupNumber{1});
   agent_.RunUntilIdle();
   EXPECT_EQ(log_.Count("Release"), 1);
   controller().Release(handle);
@@ -148,10 +148,10 @@ TEST_F(PopupControllerTest, ExpiresAfterItsTimeOutUnlessTheMouseIsOverIt) {
 
   popup::Handle* hovered = ShowToast(5);
   agent_.AdvanceBy(2'000);
-  EXPECT_TRUE(agent_.popups().MouseEnter(1));
+  EXPECT_TRUE(agent_.popups().MouseEnter(PopupNumber{2}));
   agent_.AdvanceBy(60'000);
   EXPECT_EQ(hovered->State(), popup::kHandleStateVisible);
-  EXPECT_TRUE(agent_.popups().MouseLeave(1));
+  EXPECT_TRUE(agent_.popups().MouseLeave(PopupNumber{2}));
   agent_.AdvanceBy(4'999);
   EXPECT_EQ(hovered->State(), popup::kHandleStateVisible) << "the time-out starts again when the mouse leaves";
   agent_.AdvanceBy(1);
@@ -164,7 +164,7 @@ TEST_F(PopupControllerTest, ExpiresAfterItsTimeOutUnlessTheMouseIsOverIt) {
 TEST_F(PopupControllerTest, NoCallbackRunsBetweenBeforeCloseAndAfterClose) {
   popup::Handle* handle = ShowToast();
   controller().BeforeClose(handle);
-  EXPECT_EQ(agent_.popups().ClickLink(0), std::nullopt);
+  EXPECT_EQ(agent_.popups().ClickLink(PopupNumber{1}), std::nullopt);
   controller().Close(handle);
   agent_.RunUntilIdle();
   EXPECT_EQ(log_.Count("OnEndNotification"), 0);
@@ -220,7 +220,7 @@ TEST_F(PopupControllerTest, DialogRunsOnItsOwnThreadAndExpiresAfterItsDisplayTim
   agent_.AdvanceBy(29'999);
   EXPECT_EQ(log_.Count("OnExpired"), 0);
   agent_.AdvanceBy(1);
-  ASSERT_TRUE(agent_.popups().WaitForDialog(0));
+  ASSERT_TRUE(agent_.popups().WaitForDialog(PopupNumber{1}));
   EXPECT_EQ(log_.Count("OnExpired"), 1);
   agent_.RunUntilIdle();
   EXPECT_EQ(handle->State(), popup::kHandleStateClosed);
@@ -236,7 +236,7 @@ TEST_F(PopupControllerTest, TheTestCanCloseARunningDialog) {
   controller().Show(handle, popup::kShowDefault);
   controller().Release(handle);
   ASSERT_TRUE(log_.WaitFor("DoModal"));
-  ASSERT_TRUE(agent_.popups().CloseDialog(0));
+  ASSERT_TRUE(agent_.popups().CloseDialog(PopupNumber{1}));
   agent_.RunUntilIdle();
   EXPECT_THAT(log_.calls(), ElementsAre("DoModal", "Close", "DoModal returns", "Release"));
 }
@@ -250,7 +250,7 @@ TEST(PopupControllerRealTimeTest, CallbacksRunOnTheControllersThread) {
   handle->Page(type).SetEventHandler(new RecordingHandler(log, 3));
   controller.Show(handle, popup::kShowDefault);
   ASSERT_TRUE(log.WaitFor("OnShow"));
-  EXPECT_THAT(agent.popups().ClickLink(0), Optional(3));
+  EXPECT_THAT(agent.popups().ClickLink(PopupNumber{1}), Optional(3));
   controller.Release(handle);
   ASSERT_TRUE(log.WaitFor("Release"));
   EXPECT_THAT(log.calls(), ElementsAre("OnShow", "OnLinkClicked", "OnEndNotification", "Release"));

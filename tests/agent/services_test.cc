@@ -187,9 +187,9 @@ TEST_F(ServicesTest, ProductStateDeliversInOrderWhenTheQueueIsDrained) {
 
 TEST_F(ServicesTest, ProductStateRegistrationCanFailAndObserversLeftAreLeaks) {
   RecordingObserver observer;
-  agent_.product_state().FailRegistration(winerr::kOutOfMemory);
+  agent_.product_state().RefuseRegistration(winerr::kOutOfMemory);
   EXPECT_EQ(agent_.product_state().RegisterObserver(&observer), winerr::kOutOfMemory);
-  agent_.product_state().AllowRegistration();
+  agent_.product_state().RefuseRegistration(std::nullopt);
   EXPECT_EQ(agent_.product_state().RegisterObserver(&observer), winerr::kSuccess);
   EXPECT_THAT(agent_.Shutdown().leaks, ElementsAre(HasText(u"1 observer was never unregistered")));
 }

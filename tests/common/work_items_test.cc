@@ -22,7 +22,8 @@ class WorkItemsTest : public ::testing::Test {
 };
 
 TEST_F(WorkItemsTest, AnItemTheQueueRefusesIsReleasedOnceAndNeverRun) {
-  agent_.event_queue().RefuseItems(1460);
+  agent_.event_queue().RefusePosts(1460);
+  agent_.event_queue().RefuseTimers(1460);
   EXPECT_EQ(qv::framework::post(agent_.event_queue(), u"Refused", WorkItemPtr(probe_.NewItem())), 1460u);
   qv::framework::timer_holder timer;
   EXPECT_EQ(qv::framework::start_timer(agent_.event_queue(), u"Refused", 10, kEqNoPeriod,

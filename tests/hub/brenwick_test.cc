@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         InitFailure{"no component manager",
                     [](agent::Agent& a) { a.service_host().SetComponentManagerAvailable(false); }, 31},
         InitFailure{"no event queue", [](agent::Agent& a) { a.service_host().SetEventQueueAvailable(false); }, 31},
-        InitFailure{"no serial executor", [](agent::Agent& a) { a.event_queue().FailSerialExecutorCreation(8); }, 8},
+        InitFailure{"no serial executor", [](agent::Agent& a) { a.event_queue().RefuseSerialExecutors(8); }, 8},
         InitFailure{"productinfo refused", [](agent::Agent& a) { a.components().Refuse(u"productinfo", 5); }, 5},
         InitFailure{"popup controller refused", [](agent::Agent& a) { a.components().Refuse(u"DialogQueue", 1168); },
                     1168},
@@ -162,7 +162,7 @@ TEST_F(HubTest, StartFailsWith1627WhenNoNotifierStartsAndHasStoppedItself) {
 TEST_F(HubTest, StartFailsWhenTheProductStateRefusesTheObserver) {
   MakeHub({0});
   ASSERT_EQ(hub_->Init(&agent_.service_host()), 0u);
-  agent_.product_state().FailRegistration(1460);
+  agent_.product_state().RefuseRegistration(1460);
   EXPECT_EQ(hub_->Start(), 1460u);
   EXPECT_EQ(logs_[0]->inits, 0);
   hub_->UnInit();

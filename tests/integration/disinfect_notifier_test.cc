@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "agent/components/fyr_adapter_fake.h"
+#include "agent/components/vshield_peer_fake.h"
+
 #include "components/fyr_adapter.h"
 #include "components/vshield_peer.h"
 #include "support/log_capture.h"
@@ -14,14 +17,14 @@ class DisinfectNotifierTest : public test::ProductTest {
  protected:
   // A start through the behavioural detection adapter; the popup is on screen when this returns.
   void Start() {
-    suite_.fyr_adapter().RaiseDetection(kFyrDisinfectionStarted);
+    fake<agent::FyrAdapterFake>().RaiseDetection(kFyrDisinfectionStarted);
     agent_.RunUntilIdle();
   }
   void End() {
-    suite_.fyr_adapter().RaiseDetection(kFyrDisinfectionEnded);
+    fake<agent::FyrAdapterFake>().RaiseDetection(kFyrDisinfectionEnded);
     agent_.RunUntilIdle();
   }
-  bool OnScreen(size_t index = agent::kLastShown) { return Shown(index).on_screen; }
+  bool OnScreen() { return Shown().on_screen; }
 };
 
 TEST_F(DisinfectNotifierTest, AnEndSoonAfterTheShowClosesThePopupThreeSecondsAfterTheShow) {
@@ -104,7 +107,7 @@ TEST_F(DisinfectNotifierTest, AnEndWithoutAStartOnlyLogs) {
 }
 
 TEST_F(DisinfectNotifierTest, PeerCodesStartBothLayoutsAndTwoAndThreeBothEnd) {
-  suite_.vshield_peer().RaiseDisinfect(kVShieldRealTimeDisinfectStarted);
+  fake<agent::VShieldPeerFake>().RaiseDisinfect(kVShieldRealTimeDisinfectStarted);
   agent_.RunUntilIdle();
   const agent::PopupView real_time = Shown();
   EXPECT_EQ(real_time.OwnPage()->title, Text(173));
@@ -114,21 +117,21 @@ TEST_F(DisinfectNotifierTest, PeerCodesStartBothLayoutsAndTwoAndThreeBothEnd) {
   EXPECT_EQ(real_time.OwnPage()->compact, real_time.type);
   EXPECT_EQ(real_time.OwnPage()->details, real_time.pages[2].type);
 
-  suite_.vshield_peer().RaiseDisinfect(kVShieldDisinfectStarted);
+  fake<agent::VShieldPeerFake>().RaiseDisinfect(kVShieldDisinfectStarted);
   agent_.RunUntilIdle();
   EXPECT_EQ(Shown().OwnPage()->title, Text(170));
   EXPECT_EQ(Shown().OwnPage()->text, Text(171));
 
   agent_.AdvanceBy(5000);
-  suite_.vshield_peer().RaiseDisinfect(kVShieldDisinfectEnded);
+  fake<agent::VShieldPeerFake>().RaiseDisinfect(kVShieldDisinfectEnded);
   agent_.RunUntilIdle();
   EXPECT_TRUE(OnScreen());
-  suite_.vshield_peer().RaiseDisinfect(kVShieldDisinfectAborted);
+  fake<agent::VShieldPeerFake>().RaiseDisinfect(kVShieldDisinfectAborted);
   agent_.RunUntilIdle();
   EXPECT_FALSE(OnScreen());
-  suite_.vshield_peer().RaiseDisinfect(7);  // unknown codes do nothing
-  suite_.fyr_adapter().RaiseDetection(5);
-  suite_.fyr_adapter().RaiseDetection(0, /*null_event=*/true);
+  fake<agent::VShieldPeerFake>().RaiseDisinfect(7);  // unknown codes do nothing
+  fake<agent::FyrAdapterFake>().RaiseDetection(5);
+  fake<agent::FyrAdapterFake>().RaiseDetection(0, /*null_event=*/true);
   agent_.RunUntilIdle();
   EXPECT_EQ(agent_.popups().ShownCount(), 2u);
 }

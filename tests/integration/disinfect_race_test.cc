@@ -9,6 +9,8 @@
 #include <barrier>
 #include <thread>
 
+#include "agent/components/fyr_adapter_fake.h"
+
 #include "components/fyr_adapter.h"
 #include "support/hang_watchdog.h"
 #include "support/product_fixture.h"
@@ -26,7 +28,7 @@ TEST(DisinfectRaceTest, MouseLeaveRacingTheCloseTimerAndTheLastEndNeverHangs) {
   ASSERT_EQ(product.Init(), 0u);
   ASSERT_EQ(product.Start(), 0u);
   agent.RunUntilIdle();
-  auto& adapter = agent.suite().fyr_adapter();
+  auto& adapter = agent.fake<agent::FyrAdapterFake>();
   agent::PopupController& popups = agent.popups();
 
   test::RunOrReportHang("the race of mouse leave, close timer and last end", std::chrono::seconds(120), [&] {

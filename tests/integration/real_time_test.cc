@@ -7,6 +7,9 @@
 #include <thread>
 #include <vector>
 
+#include "agent/components/fyr_statistics_fake.h"
+#include "agent/components/fyr_adapter_fake.h"
+
 #include "components/fyr_adapter.h"
 #include "support/product_fixture.h"
 
@@ -28,10 +31,10 @@ TEST(RealTimeTest, ConcurrentDetectionsAndDisinfectionsLeaveNothingBehind) {
   for (int t = 0; t < kThreads; ++t) {
     components.emplace_back([&agent, t] {
       for (int i = 0; i < kEventsPerThread; ++i) {
-        agent.suite().fyr_statistics().RaiseStatistics(static_cast<uint64_t>(t * 1000 + i), 1 + i % 3, u"item.exe");
-        agent.suite().fyr_adapter().RaiseDetection(kFyrDisinfectionStarted);
+        agent.fake<agent::FyrStatisticsFake>().RaiseStatistics(static_cast<uint64_t>(t * 1000 + i), 1 + i % 3, u"item.exe");
+        agent.fake<agent::FyrAdapterFake>().RaiseDetection(kFyrDisinfectionStarted);
         if (i % 5 == 0) agent.product_state().SetFullScreen(i % 10 == 0);
-        agent.suite().fyr_adapter().RaiseDetection(kFyrDisinfectionEnded);
+        agent.fake<agent::FyrAdapterFake>().RaiseDetection(kFyrDisinfectionEnded);
       }
     });
   }

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "agent/components/fyr_statistics_fake.h"
+
 #include "common/text_utils.h"
 #include "platform/registry.h"
 #include "support/log_capture.h"
@@ -28,7 +30,7 @@ class VyxNotifierTest : public test::ProductTest {
 
 TEST_F(VyxNotifierTest, OneItemOrNoneShowsTheItemPopupWithItsDetailsPage) {
   for (int32_t count : {0, 1}) {
-    suite_.fyr_statistics().RaiseStatistics(100 + count, count, u"evil.exe");
+    fake<agent::FyrStatisticsFake>().RaiseStatistics(100 + count, count, u"evil.exe");
     agent_.RunUntilIdle();
     const agent::PopupView popup = Shown();
     ASSERT_EQ(popup.pages.size(), 2u) << "count " << count;
@@ -50,7 +52,7 @@ TEST_F(VyxNotifierTest, OneItemOrNoneShowsTheItemPopupWithItsDetailsPage) {
 }
 
 TEST_F(VyxNotifierTest, TwoItemsOrMoreShowTheGroupPopupWithoutAName) {
-  suite_.fyr_statistics().RaiseStatistics(7, 2, u"evil.exe");
+  fake<agent::FyrStatisticsFake>().RaiseStatistics(7, 2, u"evil.exe");
   agent_.RunUntilIdle();
   const agent::PopupView popup = Shown();
   ASSERT_EQ(popup.pages.size(), 1u);
@@ -61,8 +63,8 @@ TEST_F(VyxNotifierTest, TwoItemsOrMoreShowTheGroupPopupWithoutAName) {
 }
 
 TEST_F(VyxNotifierTest, ANameHoldingThePlaceholderIsInsertedOnce) {
-  suite_.fyr_statistics().RaiseStatistics(1, 1, u"a{0}b");
-  suite_.fyr_statistics().RaiseExploit(2, u"{0}{0}");
+  fake<agent::FyrStatisticsFake>().RaiseStatistics(1, 1, u"a{0}b");
+  fake<agent::FyrStatisticsFake>().RaiseExploit(2, u"{0}{0}");
   agent_.RunUntilIdle();
   EXPECT_EQ(Shown(0).pages[0].text, common::ReplaceAll(Text(156), u"{0}", u"a{0}b"));
   EXPECT_EQ(Shown(1).pages[0].text, common::ReplaceAll(Text(161), u"{0}", u"{0}{0}"));
@@ -80,9 +82,9 @@ class VyxLinkTest : public VyxNotifierTest, public ::testing::WithParamInterface
 TEST_P(VyxLinkTest, OpensTheConsoleOnTheEventAndReportsInteracted) {
   const std::string kind = GetParam().kind;
   const uint64_t event_id = 18446744073709551615u;  // the whole 64-bit range reaches the console
-  if (kind == "item") suite_.fyr_statistics().RaiseStatistics(event_id, 1, u"evil.exe");
-  if (kind == "group") suite_.fyr_statistics().RaiseStatistics(event_id, 5, u"");
-  if (kind == "exploit") suite_.fyr_statistics().RaiseExploit(event_id, u"reader.exe");
+  if (kind == "item") fake<agent::FyrStatisticsFake>().RaiseStatistics(event_id, 1, u"evil.exe");
+  if (kind == "group") fake<agent::FyrStatisticsFake>().RaiseStatistics(event_id, 5, u"");
+  if (kind == "exploit") fake<agent::FyrStatisticsFake>().RaiseExploit(event_id, u"reader.exe");
   agent_.RunUntilIdle();
 
   EXPECT_THAT(ClickLinkAndReadLaunch(), ElementsAre("source:popup", "sett15", "task912", "tparam18446744073709551615"));
@@ -97,10 +99,10 @@ INSTANTIATE_TEST_SUITE_P(EachPopup, VyxLinkTest,
                          [](const auto& info) { return std::string(info.param.kind); });
 
 TEST_F(VyxNotifierTest, CloseAndExpiryReportWithTheSameCodes) {
-  suite_.fyr_statistics().RaiseStatistics(1, 1, u"a");
-  suite_.fyr_statistics().RaiseExploit(2, u"b");
+  fake<agent::FyrStatisticsFake>().RaiseStatistics(1, 1, u"a");
+  fake<agent::FyrStatisticsFake>().RaiseExploit(2, u"b");
   agent_.RunUntilIdle();
-  agent_.popups().ClickClose(0);
+  agent_.popups().ClickClose(agent::PopupNumber{1});
   agent_.AdvanceBy(30'000);  // the exploit popup's time-out
   const auto reports = Reports();
   ASSERT_EQ(reports.size(), 2u);
@@ -113,8 +115,8 @@ TEST_F(VyxNotifierTest, CloseAndExpiryReportWithTheSameCodes) {
 TEST_F(VyxNotifierTest, ARefusedHandleShowsAndLogsNothing) {
   test::LogCapture log;
   agent_.popups().RefuseMakeUnique(true);
-  suite_.fyr_statistics().RaiseStatistics(1, 1, u"a");
-  suite_.fyr_statistics().RaiseExploit(2, u"b");
+  fake<agent::FyrStatisticsFake>().RaiseStatistics(1, 1, u"a");
+  fake<agent::FyrStatisticsFake>().RaiseExploit(2, u"b");
   agent_.RunUntilIdle();
   agent_.popups().RefuseMakeUnique(false);
   EXPECT_EQ(agent_.popups().ShownCount(), 0u);
@@ -124,9 +126,9 @@ TEST_F(VyxNotifierTest, ARefusedHandleShowsAndLogsNothing) {
 TEST_F(VyxNotifierTest, WhileAProfileIsActiveItemPopupsWaitAndExploitsShowAnyway) {
   agent_.product_state().SetProfileState(kProfileStateActive);
   agent_.RunUntilIdle();
-  suite_.fyr_statistics().RaiseStatistics(1, 1, u"a");
-  suite_.fyr_statistics().RaiseStatistics(2, 3, u"");
-  suite_.fyr_statistics().RaiseExploit(3, u"b");
+  fake<agent::FyrStatisticsFake>().RaiseStatistics(1, 1, u"a");
+  fake<agent::FyrStatisticsFake>().RaiseStatistics(2, 3, u"");
+  fake<agent::FyrStatisticsFake>().RaiseExploit(3, u"b");
   agent_.RunUntilIdle();
   ASSERT_EQ(agent_.popups().ShownCount(), 2u);
   EXPECT_EQ(Shown(0).pages[0].title, Text(158));
@@ -149,7 +151,7 @@ TEST(VyxNotifierLanguageTest, PopupsSpeakTheLanguageTheSuiteChose) {
   agent::Product product = agent.LoadProduct(test::BuiltFile("brenwick.so"));
   ASSERT_EQ(product.Init(), 0u);
   ASSERT_EQ(product.Start(), 0u);
-  agent.suite().fyr_statistics().RaiseStatistics(1, 1, u"evil.exe");
+  agent.fake<agent::FyrStatisticsFake>().RaiseStatistics(1, 1, u"evil.exe");
   agent.RunUntilIdle();
   ASSERT_EQ(agent.popups().ShownCount(), 1u);
   EXPECT_EQ(agent.popups().Shown(0)->pages[0].title, u"脅威をブロックしました");

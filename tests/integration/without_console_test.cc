@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "agent/components/fyr_statistics_fake.h"
+
 #include "common/console_launcher.h"
 #include "common/popup_building.h"
 #include "common/popup_handler_base.h"
@@ -27,7 +29,7 @@ class ThreatLinkWithoutConsoleTest : public test::ProductTest {};
 
 TEST_F(ThreatLinkWithoutConsoleTest, TheLinkLogsTheFailureAndStillReportsInteracted) {
   test::LogCapture log;
-  suite_.fyr_statistics().RaiseStatistics(5, 1, u"evil.exe");
+  fake<agent::FyrStatisticsFake>().RaiseStatistics(5, 1, u"evil.exe");
   agent_.RunUntilIdle();
   EXPECT_EQ(agent_.popups().ClickLink(agent::kLastShown), 0);
   agent_.RunUntilIdle();

@@ -39,13 +39,12 @@ class NotifierInitTest : public ::testing::TestWithParam<InitCase> {
     for (const char16_t* name : {kFyrStatisticsClientName, kFyrAdapterClientName, kVShieldCommPeerName}) {
       EXPECT_EQ(agent_.components().Outstanding(name), 0u) << agent::ToUtf8(name);
     }
-    EXPECT_THAT(suite_.Leaks(), ::testing::IsEmpty());
+    EXPECT_THAT(agent_.fakes().Leaks(), ::testing::IsEmpty());
     if (c.message != nullptr) EXPECT_TRUE(log_.Has(function, c.message)) << c.message;
   }
 
   agent::Agent agent_{agent::Mode::kManual};
   test::StartedHub hub_{agent_};
-  agent::SuiteComponents& suite_ = agent_.suite();
   test::LogCapture log_;
 };
 

@@ -41,15 +41,26 @@ class ProductTest : public ::testing::Test {
   // expanded through the agent's product information.
   std::u16string Text(uint32_t id) { return agent_.product_info().Expand(EnglishText(id)); }
 
-  // The popup shown `index`-th (agent::kLastShown for the last one); fails the test when there is none.
-  agent::PopupView Shown(size_t index = agent::kLastShown) {
-    auto view = agent_.popups().Shown(index);
-    EXPECT_TRUE(view.has_value()) << "no popup shown at " << index;
-    return view.value_or(agent::PopupView{});
+  // The popup with this number (the last shown by default), or the one shown `index`-th (from 0);
+  // fails the test when there is none.
+  agent::PopupView Shown(agent::PopupNumber number = agent::kLastShown) { return Expect(agent_.popups().Find(number)); }
+  agent::PopupView Shown(size_t index) { return Expect(agent_.popups().Shown(index)); }
+
+  // The fake of one suite component.
+  template <class Fake>
+  Fake& fake() {
+    return agent_.fake<Fake>();
   }
 
   agent::Agent agent_{agent::Mode::kManual};
-  agent::SuiteComponents& suite_ = agent_.suite();
+
+ private:
+  static agent::PopupView Expect(std::optional<agent::PopupView> view) {
+    EXPECT_TRUE(view.has_value()) << "no such popup";
+    return view.value_or(agent::PopupView{});
+  }
+
+ protected:
   std::optional<agent::Product> product_;
 };
 

@@ -64,21 +64,23 @@ void DisinfectPopupHandler::Orphan() {
     common::WriterLock observer(observer_lock_);
     observer_ = nullptr;
   }
-  common::MutexLock count(count_lock_);
-  orphaned_ = true;
-  EndIfUnused(count);
+  bool unused = false;
+  {
+    common::MutexLock count(count_lock_);
+    orphaned_ = true;
+    unused = UnusedLocked();
+  }
+  if (unused) delete this;
 }
 
 void DisinfectPopupHandler::Release() {
-  common::MutexLock count(count_lock_);
-  if (attached_ != 0) --attached_;
-  EndIfUnused(count);
-}
-
-void DisinfectPopupHandler::EndIfUnused(common::MutexLock& count) {
-  if (!orphaned_ || attached_ != 0) return;
-  count.Unlock();
-  delete this;
+  bool unused = false;
+  {
+    common::MutexLock count(count_lock_);
+    if (attached_ != 0) --attached_;
+    unused = UnusedLocked();
+  }
+  if (unused) delete this;
 }
 
 int DisinfectPopupHandler::Notify(int (DisinfectPopupObserver::*call)(), int fallback) {
@@ -234,8 +236,9 @@ void DisinfectNotifier::OnEndDisinfection() {
     const uint64_t elapsed = platform::TickCount() - shown_at_ms_.load();
     if (elapsed < kMinDisplayMs) {
       items.Unlock();
-      StartCloseTimer(static_cast<uint32_t>(kMinDisplayMs - elapsed));
-      return;
+      if (StartCloseTimer(static_cast<uint32_t>(kMinDisplayMs - elapsed))) return;
+      // Without its timer the popup would stay on screen for good: it goes now.
+      items.Lock();
     }
     closing = TakeCurrentPopup();
   }
@@ -252,10 +255,13 @@ void DisinfectNotifier::TimerProc() {
   ClosePopup(std::move(closing));
 }
 
-void DisinfectNotifier::StartCloseTimer(uint32_t due_ms) {
+bool DisinfectNotifier::StartCloseTimer(uint32_t due_ms) {
   common::MutexLock timer(timer_lock_);
-  if (event_queue_ == nullptr) return;
-  close_timer_.start(*event_queue_, kTimerName, due_ms, qv::framework::make_task(this, &DisinfectNotifier::TimerProc));
+  if (event_queue_ == nullptr) return false;
+  const uint32_t code = close_timer_.start(*event_queue_, kTimerName, due_ms,
+                                           qv::framework::make_task(this, &DisinfectNotifier::TimerProc));
+  if (code != 0) logging::LogError(u"DisinfectNotifier::StartCloseTimer", u"Failed to start the close timer, err: ", code);
+  return code == 0;
 }
 
 void DisinfectNotifier::TraceCounters(const char16_t* function) const {

@@ -56,8 +56,8 @@ class DisinfectPopupHandler final : public PopupHandlerBase {
 
  private:
   ~DisinfectPopupHandler() override = default;
-  // Destroys the handler once the notifier let go and no popup carries it.
-  void EndIfUnused(common::MutexLock& count) REQUIRES(count_lock_);
+  // The notifier let go and no popup carries the handler: it may end.
+  bool UnusedLocked() const REQUIRES(count_lock_) { return orphaned_ && attached_ == 0; }
   // Calls the observer unless the notifier let go; answers `fallback` then.
   int Notify(int (DisinfectPopupObserver::*call)(), int fallback) EXCLUDES(observer_lock_);
 
@@ -102,7 +102,8 @@ class DisinfectNotifier final : public INotificationsPlg, public IFyrEvents, pub
   // Shows a popup of `type`; a popup it replaces goes to `replaced` for the caller to close.
   bool ShowPopup(PopupTypeIndex type, popup::handle_holder& replaced) REQUIRES(items_lock_);
   void TimerProc() EXCLUDES(items_lock_);
-  void StartCloseTimer(uint32_t due_ms) EXCLUDES(items_lock_, timer_lock_);
+  // False when the event queue refused the timer (logged).
+  bool StartCloseTimer(uint32_t due_ms) EXCLUDES(items_lock_, timer_lock_);
   void TraceCounters(const char16_t* function) const REQUIRES(items_lock_);
   // Takes the current popup away from the notifier, for the caller to close once it holds no lock.
   popup::handle_holder TakeCurrentPopup() REQUIRES(items_lock_);

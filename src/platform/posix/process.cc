@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -32,6 +33,16 @@ namespace {
 constexpr uint32_t kFilenameTooLong = 206;
 constexpr std::u16string_view kWindowsExecutableSuffix = u".exe";
 constexpr const char* kDefaultSearchPath = "/usr/local/bin:/usr/bin:/bin";
+
+// The host's watcher is looked up once; a process without one reports nothing.
+void ReportStart(const char16_t* application, std::u16string_view command_line, bool shell_open, uint32_t result) {
+  static const auto watcher =
+      reinterpret_cast<BrenwickProcessStartedFn>(dlsym(RTLD_DEFAULT, kBrenwickProcessStartedSymbol));
+  if (watcher == nullptr) return;
+  const std::u16string line(command_line);
+  const BrenwickProcessStart start{application, line.c_str(), shell_open ? 1u : 0u, result};
+  watcher(&start);
+}
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
@@ -272,7 +283,9 @@ uint32_t StartProcess(std::u16string_view application, std::u16string_view comma
   ExecPlan plan;
   if (!application.empty()) plan.candidates.push_back(Utf16ToUtf8(PlatformExecutableName(application)));
   plan.arguments = Utf8Arguments(SplitCommandLine(command_line));
-  return Run(std::move(plan));
+  const uint32_t result = Run(std::move(plan));
+  ReportStart(std::u16string(application).c_str(), command_line, false, result);
+  return result;
 }
 
 uint32_t StartCommandLine(std::u16string_view command_line, const ProcessOptions& /*options: one desktop only*/) {
@@ -280,7 +293,9 @@ uint32_t StartCommandLine(std::u16string_view command_line, const ProcessOptions
   ExecPlan plan;
   AddCandidates(Utf16ToUtf8(PlatformExecutableName(arguments.front())), plan);
   plan.arguments = Utf8Arguments(arguments);
-  return Run(std::move(plan));
+  const uint32_t result = Run(std::move(plan));
+  ReportStart(nullptr, command_line, false, result);
+  return result;
 }
 
 uint32_t ShellOpen(std::u16string_view target) {
@@ -289,7 +304,9 @@ uint32_t ShellOpen(std::u16string_view target) {
   ExecPlan plan;
   plan.arguments = {opener, Utf16ToUtf8(target)};
   AddCandidates(plan.arguments.front(), plan);
-  return Run(std::move(plan));
+  const uint32_t result = Run(std::move(plan));
+  ReportStart(nullptr, target, true, result);
+  return result;
 }
 
 }  // namespace platform
