@@ -20,13 +20,12 @@ std::u16string_view RegHiveName(RegHive hive) {
 
 std::vector<RegistryWrite> ElevatedOperations::Writes() const {
   common::MutexLock lock(mutex_);
-  return {writes_.begin(), writes_.end()};
+  return writes_.All();
 }
 
 void ElevatedOperations::SetHistoryLimit(size_t writes) {
   common::MutexLock lock(mutex_);
-  history_limit_ = writes;
-  while (writes_.size() > history_limit_) writes_.pop_front();
+  writes_.SetLimit(writes);
 }
 
 void* ElevatedOperations::QueryInterface(const qv::Guid& iid) {
@@ -64,8 +63,7 @@ bool ElevatedOperations::Save(const RegValueRecord* record, bool async) {
       (async ? u" (async)" : u"") + (ok ? u"" : u": reported as failed");
   {
     common::MutexLock lock(mutex_);
-    writes_.push_back(std::move(write));
-    while (writes_.size() > history_limit_) writes_.pop_front();
+    writes_.Add(std::move(write));
   }
   timeline_.Append(TimelineKind::kRegistryWrite, std::move(text));
   return ok;

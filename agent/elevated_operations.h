@@ -5,11 +5,10 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
-#include <limits>
 #include <string>
 #include <vector>
 
+#include "agent/history.h"
 #include "common/mutex.h"
 #include "host/elevated.h"
 #include "host/qv_base.h"
@@ -62,8 +61,7 @@ class ElevatedOperations final : public IServPlugin, public IRegistryOperations 
   std::atomic<bool> registry_available_{true};
   std::atomic<bool> fail_saves_{false};
   mutable common::Mutex mutex_;
-  std::deque<RegistryWrite> writes_ GUARDED_BY(mutex_);
-  size_t history_limit_ GUARDED_BY(mutex_) = std::numeric_limits<size_t>::max();
+  History<RegistryWrite> writes_ GUARDED_BY(mutex_);
 };
 
 std::u16string_view RegHiveName(RegHive hive);

@@ -75,21 +75,12 @@ void ManualScheduler::RunUntilIdle() {
   }
 }
 
-void ManualScheduler::AdvanceTo(int64_t elapsed_ms) {
-  RunUntilIdle();
-  for (;;) {
-    std::optional<int64_t> next;
-    {
-      common::MutexLock lock(mutex_);
-      next = queue_.NextDue();
-    }
-    if (!next || *next > elapsed_ms) break;
-    clock_.SetElapsedMs(*next);
-    RunUntilIdle();
-  }
-  clock_.SetElapsedMs(elapsed_ms);
-  RunUntilIdle();
+std::optional<int64_t> ManualScheduler::NextDue() const {
+  common::MutexLock lock(mutex_);
+  return queue_.NextDue();
 }
+
+void ManualScheduler::MoveClockTo(int64_t elapsed_ms) { clock_.SetElapsedMs(elapsed_ms); }
 
 void ManualScheduler::Stop() {
   std::vector<Task> dropped;

@@ -24,8 +24,11 @@ class ManualScheduler final : public Scheduler {
   // Throws std::logic_error when called from inside a task it runs, or when the tasks due at one
   // instant never end (a task that keeps scheduling itself with no delay).
   void RunUntilIdle() override;
-  void AdvanceTo(int64_t elapsed_ms) override;
   void Stop() override;
+
+ protected:
+  std::optional<int64_t> NextDue() const override EXCLUDES(mutex_);
+  void MoveClockTo(int64_t elapsed_ms) override;
 
  private:
   class DriverGuard;

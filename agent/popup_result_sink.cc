@@ -8,13 +8,12 @@ namespace agent {
 
 std::vector<PopupResultReport> PopupResultSink::Reports() const {
   common::MutexLock lock(mutex_);
-  return {reports_.begin(), reports_.end()};
+  return reports_.All();
 }
 
 void PopupResultSink::SetHistoryLimit(size_t reports) {
   common::MutexLock lock(mutex_);
-  history_limit_ = reports;
-  while (reports_.size() > history_limit_) reports_.pop_front();
+  reports_.SetLimit(reports);
 }
 
 void* PopupResultSink::QueryInterface(const qv::Guid& iid) {
@@ -40,8 +39,7 @@ uint32_t PopupResultSink::Report(uint32_t kind, uint32_t notifier_code, uint32_t
                        (kind == kReportKindPopupResult ? u"" : u" (kind " + Decimal(kind) + u")") +
                        (answer == winerr::kSuccess ? u"" : u": answered " + Decimal(answer)));
   common::MutexLock lock(mutex_);
-  reports_.push_back(std::move(report));
-  while (reports_.size() > history_limit_) reports_.pop_front();
+  reports_.Add(std::move(report));
   return answer;
 }
 

@@ -4,11 +4,10 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
-#include <limits>
 #include <string>
 #include <vector>
 
+#include "agent/history.h"
 #include "common/mutex.h"
 #include "host/popup_result_sink.h"
 #include "host/qv_base.h"
@@ -55,8 +54,7 @@ class PopupResultSink final : public IServPlugin, public IEcEventSink {
   std::atomic<bool> sink_available_{true};
   std::atomic<uint32_t> answer_{0};
   mutable common::Mutex mutex_;
-  std::deque<PopupResultReport> reports_ GUARDED_BY(mutex_);
-  size_t history_limit_ GUARDED_BY(mutex_) = std::numeric_limits<size_t>::max();
+  History<PopupResultReport> reports_ GUARDED_BY(mutex_);
 };
 
 }  // namespace agent

@@ -136,7 +136,8 @@ StepArgs CheckArguments(const ScenarioAction& action, const nlohmann::json& step
       throw ScenarioError("missing argument \"" + spec.name + "\" (" + std::string(ArgTypeName(spec.type)) + ")");
     }
   }
-  for (const auto& [key, value] : step.items()) {
+  for (const auto& item : step.items()) {
+    const std::string& key = item.key();
     if (key == "at" || key == "do") continue;
     const bool declared =
         std::any_of(action.args.begin(), action.args.end(), [&key](const ArgSpec& spec) { return spec.name == key; });

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace agent {
@@ -35,12 +36,26 @@ class Scheduler {
   // Manual: runs, on the calling thread, every task that is due, including tasks scheduled meanwhile.
   // Real: waits until nothing is due and nothing runs.
   virtual void RunUntilIdle() = 0;
-  // Manual only: moves agent time to `elapsed_ms` step by step, to each due task in due order, and
-  // runs what is due at each step. Real: throws std::logic_error (real time cannot be moved).
-  virtual void AdvanceTo(int64_t elapsed_ms) = 0;
+  // On a manual clock: moves agent time to `elapsed_ms` step by step, to each due task in due order,
+  // and runs (or waits for) what is due at each step. On the real clock: throws std::logic_error.
+  void AdvanceTo(int64_t elapsed_ms) {
+    RunUntilIdle();
+    for (std::optional<int64_t> next = NextDue(); next && *next <= elapsed_ms; next = NextDue()) {
+      MoveClockTo(*next);
+      RunUntilIdle();
+    }
+    MoveClockTo(elapsed_ms);
+    RunUntilIdle();
+  }
 
   // Discards every task that has not started and stops the workers. Idempotent.
   virtual void Stop() = 0;
+
+ protected:
+  // The due time of the first task waiting, if any.
+  virtual std::optional<int64_t> NextDue() const = 0;
+  // Sets the manual clock (never back) and lets what became due run; throws on the real clock.
+  virtual void MoveClockTo(int64_t elapsed_ms) = 0;
 };
 
 }  // namespace agent

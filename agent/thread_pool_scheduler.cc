@@ -47,25 +47,13 @@ void ThreadPoolScheduler::RunUntilIdle() {
   }
 }
 
-void ThreadPoolScheduler::AdvanceTo(int64_t elapsed_ms) {
-  if (!clock_.manual()) throw std::logic_error("real time cannot be advanced: use a manual clock");
-  // As the manual driver does: to each due time in turn, letting the workers finish what came due.
-  RunUntilIdle();
-  for (;;) {
-    std::optional<int64_t> next;
-    {
-      common::MutexLock lock(mutex_);
-      next = queue_.NextDue();
-    }
-    if (!next || *next > elapsed_ms) break;
-    MoveClockTo(*next);
-    RunUntilIdle();
-  }
-  MoveClockTo(elapsed_ms);
-  RunUntilIdle();
+std::optional<int64_t> ThreadPoolScheduler::NextDue() const {
+  common::MutexLock lock(mutex_);
+  return queue_.NextDue();
 }
 
 void ThreadPoolScheduler::MoveClockTo(int64_t elapsed_ms) {
+  if (!clock_.manual()) throw std::logic_error("real time cannot be advanced: use a manual clock");
   {
     common::MutexLock lock(mutex_);
     clock_.SetElapsedMs(elapsed_ms);

@@ -23,16 +23,18 @@ class ThreadPoolScheduler final : public Scheduler {
   TaskId ScheduleAt(int64_t due_ms, Task task) override;
   bool Cancel(TaskId id) override;
   void RunUntilIdle() override;
-  void AdvanceTo(int64_t elapsed_ms) override;
   void Stop() override;
+
+ protected:
+  std::optional<int64_t> NextDue() const override EXCLUDES(mutex_);
+  void MoveClockTo(int64_t elapsed_ms) override EXCLUDES(mutex_);
 
  private:
   void WorkerLoop();
-  void MoveClockTo(int64_t elapsed_ms);
   bool IdleLocked(int64_t now_ms) const REQUIRES(mutex_);
 
   Clock& clock_;
-  common::Mutex mutex_;
+  mutable common::Mutex mutex_;
   common::CondVar work_changed_;
   common::CondVar idle_changed_;
   TaskQueue queue_ GUARDED_BY(mutex_);

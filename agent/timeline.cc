@@ -1,6 +1,5 @@
 #include "agent/timeline.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "agent/clock.h"
@@ -36,14 +35,12 @@ void Timeline::Append(TimelineKind kind, std::u16string text, TimelineDetail det
   ++counts_[index];
   if (kind == TimelineKind::kFault) faults_.push_back(entry.text);
   if (listener_) listener_(entry);
-  entries_.push_back(std::move(entry));
-  while (entries_.size() > history_limit_) entries_.pop_front();
+  entries_.Add(std::move(entry));
 }
 
 void Timeline::SetHistoryLimit(size_t entries) {
   common::MutexLock lock(mutex_);
-  history_limit_ = entries;
-  while (entries_.size() > history_limit_) entries_.pop_front();
+  entries_.SetLimit(entries);
 }
 
 void Timeline::SetListener(Listener listener) {
@@ -53,23 +50,17 @@ void Timeline::SetListener(Listener listener) {
 
 std::vector<TimelineEntry> Timeline::Entries() const {
   common::MutexLock lock(mutex_);
-  return {entries_.begin(), entries_.end()};
+  return entries_.All();
 }
 
 std::vector<TimelineEntry> Timeline::Entries(TimelineKind kind) const {
   common::MutexLock lock(mutex_);
-  std::vector<TimelineEntry> out;
-  std::copy_if(entries_.begin(), entries_.end(), std::back_inserter(out),
-               [kind](const TimelineEntry& e) { return e.kind == kind; });
-  return out;
+  return entries_.Where([kind](const TimelineEntry& e) { return e.kind == kind; });
 }
 
 std::vector<TimelineEntry> Timeline::EntriesAfter(uint64_t sequence) const {
   common::MutexLock lock(mutex_);
-  std::vector<TimelineEntry> out;
-  std::copy_if(entries_.begin(), entries_.end(), std::back_inserter(out),
-               [sequence](const TimelineEntry& e) { return e.sequence > sequence; });
-  return out;
+  return entries_.Where([sequence](const TimelineEntry& e) { return e.sequence > sequence; });
 }
 
 size_t Timeline::Count(TimelineKind kind) const {

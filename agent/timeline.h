@@ -7,15 +7,14 @@
 // controller gave the popup) and its fields as a JSON object.
 
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "agent/history.h"
 #include "common/mutex.h"
 
 namespace agent {
@@ -85,8 +84,7 @@ class Timeline {
  private:
   const Clock& clock_;
   mutable common::Mutex mutex_;
-  std::deque<TimelineEntry> entries_ GUARDED_BY(mutex_);
-  size_t history_limit_ GUARDED_BY(mutex_) = std::numeric_limits<size_t>::max();
+  History<TimelineEntry> entries_ GUARDED_BY(mutex_);
   uint64_t last_sequence_ GUARDED_BY(mutex_) = 0;
   std::vector<size_t> counts_ GUARDED_BY(mutex_);
   std::vector<std::u16string> faults_ GUARDED_BY(mutex_);

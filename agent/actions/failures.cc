@@ -81,12 +81,25 @@ RegistryValue ReadRegistryValue(const StepArgs& args) {
   return {*hive, args.Text("key"), args.Text("name")};
 }
 
-void SetServiceAvailable(Agent& agent, const std::string& service, bool available) {
-  if (service == "component_manager") {
-    agent.service_host().SetComponentManagerAvailable(available);
-  } else {
-    agent.service_host().SetEventQueueAvailable(available);
-  }
+// An action that makes a service of the service host available or not.
+void AddServiceAction(ActionTable& table, std::string name, std::string help, bool available) {
+  table.Add({.name = std::move(name),
+             .family = kFamily,
+             .help = std::move(help),
+             .args = {{"service", ArgType::kString, "component_manager or event_queue"}},
+             .make = [available](const StepArgs& args) -> ScenarioStepRunner {
+               const std::string service = args.String("service");
+               if (service != "component_manager" && service != "event_queue") {
+                 throw ScenarioError("argument \"service\" must be component_manager or event_queue");
+               }
+               return [service, available](ScenarioContext& context) {
+                 if (service == "component_manager") {
+                   context.agent.service_host().SetComponentManagerAvailable(available);
+                 } else {
+                   context.agent.service_host().SetEventQueueAvailable(available);
+                 }
+               };
+             }});
 }
 
 void ThrowOnRegistryError(uint32_t code, const char* operation) {
@@ -126,28 +139,9 @@ void AddFailureActions(ActionTable& table) {
              [](Agent& agent, std::optional<uint32_t> code) { agent.event_queue().RefuseSerialExecutors(code); });
   AddRefusal(table, "state_observers", "the product state controller's RegisterObserver refuses:", 31,
              [](Agent& agent, std::optional<uint32_t> code) { agent.product_state().RefuseRegistration(code); });
-  table.Add({.name = "withdraw_service",
-             .family = kFamily,
-             .help = "the service host answers null for the service, until restore_service",
-             .args = {{"service", ArgType::kString, "component_manager or event_queue"}},
-             .make = [](const StepArgs& args) -> ScenarioStepRunner {
-               const std::string service = args.String("service");
-               if (service != "component_manager" && service != "event_queue") {
-                 throw ScenarioError("argument \"service\" must be component_manager or event_queue");
-               }
-               return [service](ScenarioContext& context) { SetServiceAvailable(context.agent, service, false); };
-             }});
-  table.Add({.name = "restore_service",
-             .family = kFamily,
-             .help = "ends withdraw_service for the service",
-             .args = {{"service", ArgType::kString, "component_manager or event_queue"}},
-             .make = [](const StepArgs& args) -> ScenarioStepRunner {
-               const std::string service = args.String("service");
-               if (service != "component_manager" && service != "event_queue") {
-                 throw ScenarioError("argument \"service\" must be component_manager or event_queue");
-               }
-               return [service](ScenarioContext& context) { SetServiceAvailable(context.agent, service, true); };
-             }});
+  AddServiceAction(table, "withdraw_service", "the service host answers null for the service, until restore_service",
+                   false);
+  AddServiceAction(table, "restore_service", "ends withdraw_service for the service", true);
 
   std::vector<ArgSpec> set_args = RegistryValueArgs();
   set_args.push_back({"string", ArgType::kString, "a REG_SZ value's text", std::nullopt, true});

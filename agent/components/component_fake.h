@@ -79,6 +79,15 @@ class ComponentFake {
   std::vector<const SinkRegistryBase*> registries_;  // members of the derived fake
 };
 
+// The fake of a component that answers one interface, as most do.
+template <class Interface>
+class ComponentFakeOf : public ComponentFake, public Interface {
+ public:
+  ComponentFakeOf(Timeline& timeline, std::u16string id) : ComponentFake(timeline, std::move(id)) {}
+
+  std::vector<PluginInterface> Interfaces() override { return {{Interface::iid, static_cast<Interface*>(this)}}; }
+};
+
 inline SinkRegistryBase::SinkRegistryBase(ComponentFake& owner, std::u16string what) : what_(std::move(what)) {
   owner.registries_.push_back(this);
 }

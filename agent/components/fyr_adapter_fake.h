@@ -10,13 +10,10 @@
 
 namespace agent {
 
-class FyrAdapterFake final : public ComponentFake, public IFyrAdapterClient {
+class FyrAdapterFake final : public ComponentFakeOf<IFyrAdapterClient> {
  public:
-  explicit FyrAdapterFake(Timeline& timeline) : ComponentFake(timeline, kFyrAdapterClientName) {}
+  explicit FyrAdapterFake(Timeline& timeline) : ComponentFakeOf(timeline, kFyrAdapterClientName) {}
 
-  std::vector<PluginInterface> Interfaces() override {
-    return {{IFyrAdapterClient::iid, static_cast<IFyrAdapterClient*>(this)}};
-  }
   uint32_t Reserved0() override { return winerr::kNotSupported; }
   uint32_t Reserved1() override { return winerr::kNotSupported; }
   uint32_t Reserved2() override { return winerr::kNotSupported; }

@@ -9,13 +9,10 @@
 
 namespace agent {
 
-class FyrStatisticsFake final : public ComponentFake, public IFyrStatisticsClient {
+class FyrStatisticsFake final : public ComponentFakeOf<IFyrStatisticsClient> {
  public:
-  explicit FyrStatisticsFake(Timeline& timeline) : ComponentFake(timeline, kFyrStatisticsClientName) {}
+  explicit FyrStatisticsFake(Timeline& timeline) : ComponentFakeOf(timeline, kFyrStatisticsClientName) {}
 
-  std::vector<PluginInterface> Interfaces() override {
-    return {{IFyrStatisticsClient::iid, static_cast<IFyrStatisticsClient*>(this)}};
-  }
   uint32_t RegisterSink(IFyrStatisticsEvents* sink) override { return sinks_.Add(sink); }
   uint32_t UnregisterSink(IFyrStatisticsEvents* sink) override { return sinks_.Remove(sink); }
 

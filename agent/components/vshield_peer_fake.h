@@ -11,13 +11,10 @@
 
 namespace agent {
 
-class VShieldPeerFake final : public ComponentFake, public IVShieldCommPeer {
+class VShieldPeerFake final : public ComponentFakeOf<IVShieldCommPeer> {
  public:
-  explicit VShieldPeerFake(Timeline& timeline) : ComponentFake(timeline, kVShieldCommPeerName) {}
+  explicit VShieldPeerFake(Timeline& timeline) : ComponentFakeOf(timeline, kVShieldCommPeerName) {}
 
-  std::vector<PluginInterface> Interfaces() override {
-    return {{IVShieldCommPeer::iid, static_cast<IVShieldCommPeer*>(this)}};
-  }
   uint32_t Reserved0() override { return winerr::kNotSupported; }
   uint32_t RegisterDisinfectCallback(VShieldDisinfectCallback callback, void* context) override {
     return callback != nullptr ? callbacks_.Add({callback, context}) : winerr::kInvalidParameter;

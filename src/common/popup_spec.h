@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <type_traits>
 
 #include "host/popup_controller.h"
 
@@ -31,10 +32,12 @@ template <class T, size_t N>
 class List {
  public:
   constexpr List() = default;
-  // More than N entries do not compile.
-  consteval List(std::initializer_list<T> items) {
-    if (items.size() > N) throw "too many entries for this list";
-    for (const T& item : items) items_[size_++] = item;
+  // More than N entries do not compile in a constant table (and are left out elsewhere).
+  constexpr List(std::initializer_list<T> items) {
+    if (std::is_constant_evaluated() && items.size() > N) throw "too many entries for this list";
+    for (const T& item : items) {
+      if (size_ < N) items_[size_++] = item;
+    }
   }
   constexpr const T* begin() const { return items_.data(); }
   constexpr const T* end() const { return items_.data() + size_; }

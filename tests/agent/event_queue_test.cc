@@ -286,5 +286,23 @@ TEST_F(ManualQueueTest, ShutdownNamesWhatWasLeftAndReleasesEveryItemUnrun) {
   EXPECT_EQ(probe_.releases(), 3);
 }
 
+// Real threads on a manual clock: a race between them happens at the instant the test chooses.
+TEST(RealThreadsTest, TimersRunOnAWorkerWhenTheTestMovesTimeAndNotBefore) {
+  WorkItemProbe probe;
+  Agent agent(Mode::kRealThreads);
+  std::atomic<std::thread::id> ran_on{};
+  EqWorkItem* item = probe.NewItem([&ran_on] { ran_on.store(std::this_thread::get_id()); });
+  EqHandle handle = 0;
+  ASSERT_EQ(agent.event_queue().CreateTimer(u"t", &handle, 3000, kEqNoPeriod, &item, 0, 0, nullptr), 0u);
+  agent.AdvanceBy(2999);
+  EXPECT_EQ(probe.runs(), 0);
+  agent.AdvanceBy(1);
+  EXPECT_EQ(probe.runs(), 1) << "AdvanceBy returns once what came due has run";
+  EXPECT_NE(ran_on.load(), std::this_thread::get_id());
+  EXPECT_EQ(agent.Now(), 3000);
+  agent.event_queue().Close(handle);
+  EXPECT_TRUE(agent.Shutdown().clean());
+}
+
 }  // namespace
 }  // namespace agent

@@ -258,5 +258,23 @@ TEST(PopupControllerRealTimeTest, CallbacksRunOnTheControllersThread) {
   EXPECT_THAT(agent.Shutdown().leaks, IsEmpty());
 }
 
+TEST_F(PopupControllerTest, PopupsThatAreOverAreForgottenBeyondTheHistoryLimit) {
+  agent_.popups().SetHistoryLimit(2);
+  for (int i = 0; i < 5; ++i) {
+    popup::Handle* handle = ShowToast();
+    agent_.popups().ClickClose(kLastShown);
+    agent_.RunUntilIdle();
+    controller().Release(handle);
+  }
+  popup::Handle* on_screen = ShowToast();
+  EXPECT_EQ(agent_.popups().ShownCount(), 6u);
+  EXPECT_FALSE(agent_.popups().Find(PopupNumber{3})) << "over and beyond the limit";
+  EXPECT_TRUE(agent_.popups().Find(PopupNumber{4}));
+  EXPECT_TRUE(agent_.popups().Find(PopupNumber{6})) << "a popup on screen is never forgotten";
+  EXPECT_EQ(agent_.popups().Popups().size(), 3u);
+  controller().Release(on_screen);
+  EXPECT_TRUE(agent_.Shutdown().clean());
+}
+
 }  // namespace
 }  // namespace agent

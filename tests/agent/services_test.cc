@@ -274,5 +274,24 @@ TEST(AgentClockTest, OnlyOneManualClockAtATime) {
   EXPECT_THROW(real.AdvanceBy(1), std::logic_error);
 }
 
+TEST(TimelineTest, KeepsTheNewestEntriesWithinItsLimitAndCountsAndFaultsOfAll) {
+  Agent agent(Mode::kManual);
+  Timeline& timeline = agent.timeline();
+  std::vector<uint64_t> heard;
+  timeline.SetListener([&heard](const TimelineEntry& entry) { heard.push_back(entry.sequence); });
+  timeline.SetHistoryLimit(2);
+  timeline.Append(TimelineKind::kFault, u"early fault");
+  for (int i = 0; i < 4; ++i) timeline.Append(TimelineKind::kNote, u"note " + Decimal(i));
+  timeline.SetListener(nullptr);
+  EXPECT_THAT(heard, ElementsAre(1, 2, 3, 4, 5)) << "the listener hears every entry, in order";
+  const auto kept = timeline.Entries();
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].text, u"note 2");
+  EXPECT_EQ(kept[1].text, u"note 3");
+  EXPECT_EQ(timeline.Count(TimelineKind::kNote), 4u);
+  EXPECT_THAT(timeline.Faults(), ElementsAre(u"early fault")) << "faults outlive the history";
+  EXPECT_THAT(timeline.EntriesAfter(4), ::testing::SizeIs(1));
+}
+
 }  // namespace
 }  // namespace agent

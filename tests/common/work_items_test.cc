@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,10 +68,13 @@ TEST_F(WorkItemsTest, BoundMembersAndClosuresRunWhenExecuted) {
   EXPECT_THAT(target.calls, ElementsAre("plain", "bool", "closure", "plain", "arg first"));
 }
 
-// Records the queue calls a timer holder makes, in order.
+// Records the queue calls a timer holder makes, in order. A handle in `running` has a run in progress
+// on another thread: waiting for it without a limit is a call the test looks for, waiting with none
+// answers 1460.
 class RecordingQueue final : public IEventQueue {
  public:
   std::vector<std::string> calls;
+  std::set<EqHandle> running;
 
   uint32_t Post(const char16_t*, EqHandle*, EqWorkItem**, uint32_t, uint32_t, void*) override { return 50; }
   uint32_t Reserved1() override { return 50; }
@@ -87,7 +91,7 @@ class RecordingQueue final : public IEventQueue {
   uint32_t Reserved5() override { return 50; }
   uint32_t Wait(EqHandle handle, int32_t timeout) override {
     calls.push_back("wait " + std::to_string(handle) + " " + std::to_string(timeout));
-    return 0;
+    return timeout == 0 && running.contains(handle) ? 1460 : 0;
   }
   uint32_t Cancel(EqHandle handle) override {
     calls.push_back("cancel " + std::to_string(handle));
@@ -124,6 +128,21 @@ TEST(TimerHolderTest, EmptyingCancelsWaitsWithoutLimitAndClosesInThatOrder) {
   EXPECT_THAT(queue.calls, ElementsAre("create 1", "cancel 1", "wait 1 -1", "close 1", "create 2", "cancel 2",
                                        "wait 2 -1", "close 2"))
       << "restarting ends the old timer before the new one is made";
+}
+
+TEST(RestartableTimerTest, StartingAgainCancelsWithoutWaitingAndOnlyResetWaits) {
+  RecordingQueue queue;
+  qv::framework::restartable_timer timer;
+  const auto start = [&] { timer.start(queue, u"T", 10, qv::framework::make_task([] {})); };
+  start();
+  queue.running.insert(1);  // its run began on another thread, which may be waiting for the caller
+  start();
+  queue.running.clear();
+  start();
+  timer.reset();
+  EXPECT_THAT(queue.calls, ElementsAre("create 1", "cancel 1", "wait 1 0", "create 2",  // 1 still runs: kept
+                                       "cancel 2", "wait 1 0", "close 1", "wait 2 0", "close 2", "create 3",
+                                       "cancel 3", "wait 3 -1", "close 3"));
 }
 
 }  // namespace

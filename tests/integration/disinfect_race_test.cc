@@ -17,17 +17,15 @@
 
 namespace {
 
-using ::testing::IsEmpty;
-
 constexpr int kRounds = 1500;
 
-TEST(DisinfectRaceTest, MouseLeaveRacingTheCloseTimerAndTheLastEndNeverHangs) {
-  agent::Agent agent(agent::Mode::kRealThreads);
-  agent::Product product = agent.LoadProduct(test::BuiltFile("brenwick.so"));
-  ASSERT_TRUE(product);
-  ASSERT_EQ(product.Init(), 0u);
-  ASSERT_EQ(product.Start(), 0u);
-  agent.RunUntilIdle();
+class DisinfectRaceTest : public test::ProductTest {
+ protected:
+  DisinfectRaceTest() : ProductTest(agent::Mode::kRealThreads) {}
+};
+
+TEST_F(DisinfectRaceTest, MouseLeaveRacingTheCloseTimerAndTheLastEndNeverHangs) {
+  agent::Agent& agent = agent_;
   auto& adapter = agent.fake<agent::FyrAdapterFake>();
   agent::PopupController& popups = agent.popups();
 
@@ -61,13 +59,6 @@ TEST(DisinfectRaceTest, MouseLeaveRacingTheCloseTimerAndTheLastEndNeverHangs) {
       ASSERT_EQ(popups.VisibleCount(), 0u) << "round " << round;
     }
   });
-
-  product.Stop();
-  product.UnInit();
-  product.Release();
-  const agent::ShutdownReport report = agent.Shutdown();
-  EXPECT_THAT(report.leaks, IsEmpty());
-  EXPECT_THAT(report.faults, IsEmpty());
 }
 
 }  // namespace

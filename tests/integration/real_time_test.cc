@@ -15,15 +15,13 @@
 
 namespace {
 
-using ::testing::IsEmpty;
+class RealTimeTest : public test::ProductTest {
+ protected:
+  RealTimeTest() : ProductTest(agent::Mode::kRealTime) {}
+};
 
-TEST(RealTimeTest, ConcurrentDetectionsAndDisinfectionsLeaveNothingBehind) {
-  agent::Agent agent(agent::Mode::kRealTime);
-  agent::Product product = agent.LoadProduct(test::BuiltFile("brenwick.so"));
-  ASSERT_TRUE(product);
-  ASSERT_EQ(product.Init(), 0u);
-  ASSERT_EQ(product.Start(), 0u);
-  agent.RunUntilIdle();
+TEST_F(RealTimeTest, ConcurrentDetectionsAndDisinfectionsLeaveNothingBehind) {
+  agent::Agent& agent = agent_;
 
   constexpr int kThreads = 4;
   constexpr int kEventsPerThread = 25;
@@ -45,12 +43,6 @@ TEST(RealTimeTest, ConcurrentDetectionsAndDisinfectionsLeaveNothingBehind) {
   agent.RunUntilIdle();
 
   EXPECT_GT(agent.popups().ShownCount(), 0u);
-  product.Stop();
-  product.UnInit();
-  product.Release();
-  const agent::ShutdownReport report = agent.Shutdown();
-  EXPECT_THAT(report.leaks, IsEmpty());
-  EXPECT_THAT(report.faults, IsEmpty());
 }
 
 }  // namespace

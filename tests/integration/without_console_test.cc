@@ -36,6 +36,9 @@ TEST_F(ThreatLinkWithoutConsoleTest, TheLinkLogsTheFailureAndStillReportsInterac
   EXPECT_TRUE(log.Has("InfectedItemEventHandler::OnLinkClicked", "Failed to open halvorn err:2"));
   EXPECT_THAT(Results(agent_), ElementsAre(u"interacted"));
   EXPECT_TRUE(agent_.host_environment().Launches().empty());
+  const auto launches = agent_.timeline().Entries(agent::TimelineKind::kLaunch);
+  ASSERT_EQ(launches.size(), 1u) << "the failed start is in the timeline";
+  EXPECT_EQ(launches[0].text, u"halvorn.exe \"source:popup\" \"sett15\" \"task912\" \"tparam5\": failed with 2");
 }
 
 TEST(OpenerWithoutConsoleTest, TheLinkLogsTheFailureAndStillReportsInteracted) {

@@ -1,7 +1,8 @@
 #pragma once
 // The built product loaded by the substitute agent exactly as the suite's agent loads it, with fakes
-// of the suite's components registered, started on the manual clock. Tear-down stops and releases it
-// and fails the test on anything the product left behind.
+// of the suite's components registered, started on the manual clock (or in the mode a derived
+// fixture chooses). Tear-down stops and releases it and fails the test on anything the product left
+// behind.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -19,6 +20,8 @@ namespace test {
 
 class ProductTest : public ::testing::Test {
  protected:
+  explicit ProductTest(agent::Mode mode = agent::Mode::kManual) : agent_(mode) {}
+
   void SetUp() override {
     product_.emplace(agent_.LoadProduct(BuiltFile("brenwick.so")));
     ASSERT_TRUE(*product_) << agent::ToUtf8(product_->load_error());
@@ -52,7 +55,7 @@ class ProductTest : public ::testing::Test {
     return agent_.fake<Fake>();
   }
 
-  agent::Agent agent_{agent::Mode::kManual};
+  agent::Agent agent_;
 
  private:
   static agent::PopupView Expect(std::optional<agent::PopupView> view) {

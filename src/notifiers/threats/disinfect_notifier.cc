@@ -14,42 +14,28 @@ constexpr const char16_t* kTimerName = u"DisinfectNotifier::TimerProc";
 
 enum : popup::TypeIndex { T0, T1, T2, T3 };  // the order DisinfectNotifier registers its types in
 
+// Every page carries the one handler and the critical icon.
+constexpr popup::Page Page(popup::TypeIndex type, uint32_t title, uint32_t text, popup::List<popup::TypePair, 2> pairs) {
+  return {.type = type,
+          .handler = DisinfectPopupHandler::kPopupCode,
+          .title = Text::String(title),
+          .text = Text::String(text),
+          .icon = popup::kIconCritical,
+          .pairs = pairs};
+}
+
 // The details page both layouts share.
-constexpr popup::Page kFyrDetailsPage{.type = T1,
-                                      .handler = DisinfectPopupHandler::kPopupCode,
-                                      .title = Text::String(170),
-                                      .text = Text::String(172),
-                                      .icon = popup::kIconCritical,
-                                      .pairs = {{T0, T1}, {T2, T1}}};
+constexpr popup::Page kFyrDetailsPage = Page(T1, 170, 172, {{T0, T1}, {T2, T1}});
 
 // A disinfection started by the behavioural detection.
-constexpr popup::Popup kFyrPopup{
-    .type = T0,
-    .pages = {{.type = T0,
-               .handler = DisinfectPopupHandler::kPopupCode,
-               .title = Text::String(170),
-               .text = Text::String(171),
-               .icon = popup::kIconCritical,
-               .pairs = {{T0, T1}, {T2, T1}}},
-              kFyrDetailsPage},
-    .route = popup::Route::kDiscardWhileBusy};
+constexpr popup::Popup kFyrPopup{.type = T0,
+                                 .pages = {Page(T0, 170, 171, {{T0, T1}, {T2, T1}}), kFyrDetailsPage},
+                                 .route = popup::Route::kDiscardWhileBusy};
 
 // A file the real-time scan found being cleaned.
 constexpr popup::Popup kRealTimePopup{
     .type = T2,
-    .pages = {{.type = T2,
-               .handler = DisinfectPopupHandler::kPopupCode,
-               .title = Text::String(173),
-               .text = Text::String(174),
-               .icon = popup::kIconCritical,
-               .pairs = {{T0, T1}, {T2, T3}}},
-              kFyrDetailsPage,
-              {.type = T3,
-               .handler = DisinfectPopupHandler::kPopupCode,
-               .title = Text::String(173),
-               .text = Text::String(175),
-               .icon = popup::kIconCritical,
-               .pairs = {{T0, T1}, {T2, T3}}}},
+    .pages = {Page(T2, 173, 174, {{T0, T1}, {T2, T3}}), kFyrDetailsPage, Page(T3, 173, 175, {{T0, T1}, {T2, T3}})},
     .route = popup::Route::kDiscardWhileBusy};
 
 }  // namespace

@@ -28,27 +28,23 @@ constexpr popup::Page Page(popup::TypeIndex type, uint32_t popup_code, Text titl
           .timeout = kTimeout};
 }
 
-// The item's or the exploit's name replaces "{0}" in the compact page's text.
-constexpr popup::Popup kItemPopup{
-    .type = kItemShort,
-    .pages = {Page(kItemShort, CVyxNotifier::kItemPopupCode, Text::String(155), Text::StringWithValue(156),
-                   {{kItemShort, kItemDetails}}),
-              Page(kItemDetails, CVyxNotifier::kItemPopupCode, Text::String(155), Text::String(157),
-                   {{kItemShort, kItemDetails}})},
-    .route = popup::Route::kPostponeWhileBusy};
+// A popup with a compact page that names the item ("{0}") and a details page.
+constexpr popup::Popup TwoPagePopup(popup::TypeIndex compact, popup::TypeIndex details, uint32_t popup_code,
+                                    uint32_t title, uint32_t text, uint32_t details_text, popup::Route route) {
+  return {.type = compact,
+          .pages = {Page(compact, popup_code, Text::String(title), Text::StringWithValue(text), {{compact, details}}),
+                    Page(details, popup_code, Text::String(title), Text::String(details_text), {{compact, details}})},
+          .route = route};
+}
 
+constexpr popup::Popup kItemPopup = TwoPagePopup(kItemShort, kItemDetails, CVyxNotifier::kItemPopupCode, 155, 156,
+                                                 157, popup::Route::kPostponeWhileBusy);
 constexpr popup::Popup kGroupPopup{
     .type = kGroup,
     .pages = {Page(kGroup, CVyxNotifier::kGroupPopupCode, Text::String(158), Text::String(159))},
     .route = popup::Route::kForce};
-
-constexpr popup::Popup kExploitPopup{
-    .type = kExploitShort,
-    .pages = {Page(kExploitShort, CVyxNotifier::kExploitPopupCode, Text::String(160), Text::StringWithValue(161),
-                   {{kExploitShort, kExploitDetails}}),
-              Page(kExploitDetails, CVyxNotifier::kExploitPopupCode, Text::String(160), Text::String(162),
-                   {{kExploitShort, kExploitDetails}})},
-    .route = popup::Route::kForce};
+constexpr popup::Popup kExploitPopup = TwoPagePopup(kExploitShort, kExploitDetails, CVyxNotifier::kExploitPopupCode,
+                                                    160, 161, 162, popup::Route::kForce);
 
 }  // namespace
 
