@@ -1,14 +1,13 @@
 #include "agent/agent.h"
 
+#include <nlohmann/json.hpp>
+
 #include "agent/callback_lane.h"
 #include "agent/clock_source.h"
 #include "agent/loaded_library.h"
 #include "agent/manual_scheduler.h"
 #include "agent/text.h"
 #include "agent/thread_pool_scheduler.h"
-
-#include <nlohmann/json.hpp>
-
 #include "platform/module.h"
 
 namespace agent {
@@ -22,12 +21,11 @@ std::string DefaultProductInfo() {
   uint32_t error = 0;
   std::u16string folder = platform::ThisModulePath(&error);
   folder.resize(folder.rfind(platform::kPathSeparator) + 1);
-  nlohmann::json document = {
-      {"texts",
-       {{{"id", 2}, {"section", "BASE"}, {"text", "Brenwick Security"}},
-        {{"id", 400}, {"section", "Desktop"}, {"text", ToUtf8(folder)}},
-        {{"id", 422}, {"section", "Desktop"}, {"text", ToUtf8(folder)}}}},
-      {"placeholders", {{"ProductName", "Brenwick Security"}}}};
+  nlohmann::json document = {{"texts",
+                              {{{"id", 2}, {"section", "BASE"}, {"text", "Brenwick Security"}},
+                               {{"id", 400}, {"section", "Desktop"}, {"text", ToUtf8(folder)}},
+                               {{"id", 422}, {"section", "Desktop"}, {"text", ToUtf8(folder)}}}},
+                             {"placeholders", {{"ProductName", "Brenwick Security"}}}};
   return document.dump();
 }
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <thread>
 
-#include "common/mutex.h"
 #include "agent/scheduler.h"
+#include "common/mutex.h"
 
 namespace agent {
 

@@ -8,12 +8,9 @@ namespace agent {
 
 std::u16string_view RegHiveName(RegHive hive) {
   switch (hive) {
-    case RegHive::kCurrentUser:
-      return u"HKCU";
-    case RegHive::kLocalMachine:
-      return u"HKLM";
-    case RegHive::kUsers:
-      return u"HKU";
+    case RegHive::kCurrentUser: return u"HKCU";
+    case RegHive::kLocalMachine: return u"HKLM";
+    case RegHive::kUsers: return u"HKU";
   }
   return u"hive?";
 }

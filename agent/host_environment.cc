@@ -82,7 +82,8 @@ void HostEnvironment::RecordStart(const BrenwickProcessStart& start) const {
   }
   program = program.substr(program.find_last_of(u"/\\") + 1);
   std::u16string text = program;
-  nlohmann::json fields = {{"program", ToUtf8(program)}, {"arguments", nlohmann::json::array()}, {"result", start.result}};
+  nlohmann::json fields = {
+      {"program", ToUtf8(program)}, {"arguments", nlohmann::json::array()}, {"result", start.result}};
   for (const std::u16string& argument : arguments) {
     text += u" " + Quoted(argument);
     fields["arguments"].push_back(ToUtf8(argument));

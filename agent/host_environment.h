@@ -36,7 +36,9 @@ class HostEnvironment {
   // Every start the stub programs recorded so far.
   std::vector<LaunchRecord> Launches() const { return ReadLaunchLog(launch_log_path_); }
   // Waits until at least `count` starts are recorded (see agent::WaitForLaunches).
-  std::vector<LaunchRecord> WaitForLaunches(size_t count) const { return agent::WaitForLaunches(launch_log_path_, count); }
+  std::vector<LaunchRecord> WaitForLaunches(size_t count) const {
+    return agent::WaitForLaunches(launch_log_path_, count);
+  }
 
   // A start the product made (the platform's process hook), recorded in the timeline.
   void RecordStart(const BrenwickProcessStart& start) const;

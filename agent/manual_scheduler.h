@@ -5,9 +5,9 @@
 
 #include <thread>
 
-#include "common/mutex.h"
 #include "agent/scheduler.h"
 #include "agent/task_queue.h"
+#include "common/mutex.h"
 
 namespace agent {
 

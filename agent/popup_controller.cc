@@ -21,7 +21,8 @@ nlohmann::json ShownFields(const PopupRecord& record, uint32_t value, int64_t he
     if (!view.buttons.empty()) {
       nlohmann::json buttons = nlohmann::json::array();
       for (const PopupButton& button : view.buttons) {
-        buttons.push_back({{"number", button.number}, {"caption", ToUtf8(button.caption)}, {"default", button.is_default}});
+        buttons.push_back(
+            {{"number", button.number}, {"caption", ToUtf8(button.caption)}, {"default", button.is_default}});
       }
       fields["buttons"] = std::move(buttons);
     }

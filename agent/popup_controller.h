@@ -200,7 +200,7 @@ class PopupController final : public popup::PopupController {
   // Guards the controller's fields and every field of its records, pages and groups. Never held
   // while calling into the product.
   mutable common::Mutex mutex_;
-  common::CondVar changed_;  // a callback finished, a dialog returned
+  common::CondVar changed_;                              // a callback finished, a dialog returned
   std::map<size_t, Record> records_ GUARDED_BY(mutex_);  // by number
   std::map<const popup::Handle*, PopupRecord*> by_handle_ GUARDED_BY(mutex_);
   std::deque<size_t> over_ GUARDED_BY(mutex_);  // numbers of the popups that are over, oldest first

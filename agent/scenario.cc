@@ -30,7 +30,8 @@ ScenarioStep ParseStep(const nlohmann::json& json, size_t number, bool setup, in
   step.setup = setup;
   if (!json.is_object()) throw ScenarioError(StepName(step) + ": a step must be a JSON object");
   const auto action = json.find("do");
-  if (action == json.end() || !action->is_string()) throw ScenarioError(StepName(step) + ": \"do\" must name an action");
+  if (action == json.end() || !action->is_string())
+    throw ScenarioError(StepName(step) + ": \"do\" must name an action");
   step.action = action->get<std::string>();
   const auto at = json.find("at");
   if (setup) {
@@ -44,8 +45,8 @@ ScenarioStep ParseStep(const nlohmann::json& json, size_t number, bool setup, in
     }
     step.at_ms = at->get<int64_t>();
     if (step.at_ms < previous_at) {
-      throw ScenarioError(StepName(step) + ": \"at\" " + std::to_string(step.at_ms) + " goes back before the previous step's " +
-                          std::to_string(previous_at));
+      throw ScenarioError(StepName(step) + ": \"at\" " + std::to_string(step.at_ms) +
+                          " goes back before the previous step's " + std::to_string(previous_at));
     }
   }
   const ActionTable& actions = ScenarioActions();

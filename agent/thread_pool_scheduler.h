@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
-#include "common/mutex.h"
 #include "agent/scheduler.h"
 #include "agent/task_queue.h"
+#include "common/mutex.h"
 
 namespace agent {
 

@@ -67,15 +67,22 @@ void BM_SimulatorDetectionSteps(benchmark::State& state) {
     options.scenario_json = scenario;
     const uint64_t before = platform::ResidentBytes();
     const uint64_t peak = PeakResidentDuring([&] {
-      if (agent::RunSimulation(options, out, out) != agent::kSimulationClean) state.SkipWithError("the run was not clean");
+      if (agent::RunSimulation(options, out, out) != agent::kSimulationClean)
+        state.SkipWithError("the run was not clean");
     });
     growth = peak > before ? peak - before : 0;
   }
-  state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["steps_per_s"] =
+      benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["peak_growth_MiB"] = static_cast<double>(growth) / (1024.0 * 1024.0);
   state.counters["scenario_MiB"] = static_cast<double>(scenario.size()) / (1024.0 * 1024.0);
 }
 
-BENCHMARK(BM_SimulatorDetectionSteps)->Arg(5'000)->Arg(20'000)->Arg(80'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SimulatorDetectionSteps)
+    ->Arg(5'000)
+    ->Arg(20'000)
+    ->Arg(80'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace

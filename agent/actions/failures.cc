@@ -191,7 +191,8 @@ void AddFailureActions(ActionTable& table) {
                const std::u16string section = args.Text("section");
                std::optional<std::u16string> text;
                if (args.Has("text")) text = args.Text("text");
-               return [id, section, text](ScenarioContext& context) { context.agent.SetProductText(id, section, text); };
+               return
+                   [id, section, text](ScenarioContext& context) { context.agent.SetProductText(id, section, text); };
              }});
   table.Add({.name = "product_placeholder",
              .family = kFamily,

@@ -44,14 +44,15 @@ void AddThreatActions(ActionTable& table) {
                const uint32_t kind = args.UInt32("kind");
                return [kind](ScenarioContext& context) { context.agent.fake<FyrAdapterFake>().RaiseDetection(kind); };
              }});
-  table.Add({.name = "vshield_disinfect",
-             .family = family,
-             .help = "the real-time scanner's peer reports a disinfection (\"vshieldcommpeer\")",
-             .args = {{"code", ArgType::kUInt32, "0 or 1 started (1: a file of the real-time scan), 2 ended, 3 aborted"}},
-             .make = [](const StepArgs& args) -> ScenarioStepRunner {
-               const uint32_t code = args.UInt32("code");
-               return [code](ScenarioContext& context) { context.agent.fake<VShieldPeerFake>().RaiseDisinfect(code); };
-             }});
+  table.Add(
+      {.name = "vshield_disinfect",
+       .family = family,
+       .help = "the real-time scanner's peer reports a disinfection (\"vshieldcommpeer\")",
+       .args = {{"code", ArgType::kUInt32, "0 or 1 started (1: a file of the real-time scan), 2 ended, 3 aborted"}},
+       .make = [](const StepArgs& args) -> ScenarioStepRunner {
+         const uint32_t code = args.UInt32("code");
+         return [code](ScenarioContext& context) { context.agent.fake<VShieldPeerFake>().RaiseDisinfect(code); };
+       }});
 }
 
 }  // namespace agent

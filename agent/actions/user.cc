@@ -11,8 +11,7 @@ ArgSpec PopupArg() {
 }
 
 // An action on a popup on screen; the step fails when there is none to act on.
-ScenarioAction PopupAction(std::string name, std::string help,
-                           std::function<bool(PopupController&, PopupNumber)> act) {
+ScenarioAction PopupAction(std::string name, std::string help, std::function<bool(PopupController&, PopupNumber)> act) {
   return {.name = std::move(name),
           .family = "user",
           .help = std::move(help),

@@ -18,8 +18,8 @@ class FyrStatisticsFake final : public ComponentFakeOf<IFyrStatisticsClient> {
 
   // `item_count` items were found; the product reads `item_name` when there is one.
   void RaiseStatistics(uint64_t event_id, int32_t item_count, const std::u16string& item_name) {
-    RecordEvent(u"detection " + Decimal(static_cast<int64_t>(event_id)) + u", " + Decimal(item_count) +
-                u" item(s) " + Quoted(item_name));
+    RecordEvent(u"detection " + Decimal(static_cast<int64_t>(event_id)) + u", " + Decimal(item_count) + u" item(s) " +
+                Quoted(item_name));
     sinks_.ForEach([&](IFyrStatisticsEvents* sink) {
       sink->OnNewFyrStatistics(event_id, item_count, nullptr, item_name.c_str());
     });

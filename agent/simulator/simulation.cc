@@ -33,7 +33,8 @@ bool Run(Agent& agent, Product& product, const Scenario& scenario, ScenarioConte
   const uint32_t initialised = product.Init();
   agent.RunUntilIdle();
   if (initialised != winerr::kSuccess) {
-    agent.timeline().Append(TimelineKind::kNote, u"the product did not initialise (" + DescribeResult(initialised) + u")");
+    agent.timeline().Append(TimelineKind::kNote,
+                            u"the product did not initialise (" + DescribeResult(initialised) + u")");
     return Play(agent, scenario, context, errors);
   }
   const uint32_t started = product.Start();

@@ -20,7 +20,7 @@ struct SimulationOptions {
 
 // Exit codes of a run (and of brenwick-agent).
 inline constexpr int kSimulationClean = 0;
-inline constexpr int kSimulationLeaked = 1;  // leaks or faults
+inline constexpr int kSimulationLeaked = 1;       // leaks or faults
 inline constexpr int kSimulationBadScenario = 2;  // also a bad command line
 inline constexpr int kSimulationLoadFailed = 3;
 

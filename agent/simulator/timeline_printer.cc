@@ -45,7 +45,10 @@ void TimelinePrinter::Print(const TimelineEntry& entry) {
 void TimelinePrinter::PrintSummary(const std::vector<std::u16string>& leaks, const std::vector<std::u16string>& faults,
                                    int exit_code) {
   if (format_ == OutputFormat::kJsonLines) {
-    out_ << nlohmann::json{{"kind", "summary"}, {"leaks", Texts(leaks)}, {"faults", Texts(faults)}, {"exit_code", exit_code}}
+    out_ << nlohmann::json{{"kind", "summary"},
+                           {"leaks", Texts(leaks)},
+                           {"faults", Texts(faults)},
+                           {"exit_code", exit_code}}
                 .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
          << '\n';
     return;

@@ -20,8 +20,7 @@ class TimelinePrinter {
 
   void Print(const TimelineEntry& entry);
   // The leaks and faults after the timeline, and the run's exit code in the JSON form.
-  void PrintSummary(const std::vector<std::u16string>& leaks, const std::vector<std::u16string>& faults,
-                    int exit_code);
+  void PrintSummary(const std::vector<std::u16string>& leaks, const std::vector<std::u16string>& faults, int exit_code);
 
  private:
   std::ostream& out_;

@@ -13,7 +13,9 @@ namespace common {
 class ConsoleTarget {
  public:
   // The console on one product event (what OpenHalvornNotification opens).
-  static ConsoleTarget Event(uint64_t event_id) { return ConsoleTarget(console_launcher::NotificationArguments(event_id)); }
+  static ConsoleTarget Event(uint64_t event_id) {
+    return ConsoleTarget(console_launcher::NotificationArguments(event_id));
+  }
   // A task of a settings page (what OpenHalvornTask opens).
   static ConsoleTarget Task(int32_t page, uint32_t task, std::u16string_view parameter) {
     return ConsoleTarget(console_launcher::TaskArguments(page, task, parameter));

@@ -19,8 +19,8 @@ inline constexpr uint16_t kNestingEnter = 1;
 inline constexpr uint16_t kNestingLeave = 65535;
 
 extern "C" {
-using LogWriteFn = uint32_t (*)(uint16_t nesting, const uint32_t* level, const void* module,
-                                const char16_t* function, const char16_t* format, va_list args);
+using LogWriteFn = uint32_t (*)(uint16_t nesting, const uint32_t* level, const void* module, const char16_t* function,
+                                const char16_t* format, va_list args);
 using LogInitFn = uint32_t (*)();
 using LogDeinitFn = void (*)();
 using LogUninitDeskMetricsFn = void (*)();
@@ -53,12 +53,12 @@ using LogSetLineObserverFn = uint32_t (*)(LogLineObserverFn observer, void* cont
 }
 
 // What the entry points answer besides 0 (Windows error numbers).
-inline constexpr uint32_t kLogResultNoPath = 3;  // no log file chosen
-inline constexpr uint32_t kLogResultSettingsMissing = 2;  // the settings file cannot be read
-inline constexpr uint32_t kLogResultSettingsInvalid = 13;  // the settings file is not valid settings
+inline constexpr uint32_t kLogResultNoPath = 3;             // no log file chosen
+inline constexpr uint32_t kLogResultSettingsMissing = 2;    // the settings file cannot be read
+inline constexpr uint32_t kLogResultSettingsInvalid = 13;   // the settings file is not valid settings
 inline constexpr uint32_t kLogResultInvalidParameter = 87;  // a required pointer is null
-inline constexpr uint32_t kLogResultCannotOpen = 110;  // the log file cannot be opened
-inline constexpr uint32_t kLogResultFailure = 31;  // any other failure inside the library
-inline constexpr uint32_t kLogResultDisabled = 1058;  // writing is switched off
+inline constexpr uint32_t kLogResultCannotOpen = 110;       // the log file cannot be opened
+inline constexpr uint32_t kLogResultFailure = 31;           // any other failure inside the library
+inline constexpr uint32_t kLogResultDisabled = 1058;        // writing is switched off
 
 }  // namespace logging

@@ -35,9 +35,7 @@ void Printf(uint32_t level, const char16_t* function, const char16_t* format, ..
   va_end(args);
 }
 
-void LogError(std::u16string_view function, std::u16string_view text) {
-  logger_stream(kLevelError, function) << text;
-}
+void LogError(std::u16string_view function, std::u16string_view text) { logger_stream(kLevelError, function) << text; }
 
 void LogError(std::u16string_view function, std::u16string_view text, uint32_t code) {
   logger_stream(kLevelError, function) << text << code;

@@ -52,9 +52,7 @@ class ConsoleLinkHandler : public PopupHandlerBase {
 
   ConsoleLinkHandler(INotificationsInternal* internal, uint32_t notifier_code, uint32_t popup_code,
                      common::ConsoleTarget target, FailureLog failure_log)
-      : PopupHandlerBase(internal, notifier_code, popup_code),
-        target_(std::move(target)),
-        failure_log_(failure_log) {}
+      : PopupHandlerBase(internal, notifier_code, popup_code), target_(std::move(target)), failure_log_(failure_log) {}
 
   int OnLinkClicked() override;
 
@@ -68,6 +66,7 @@ class NotificationOpenerPopupHandler : public ConsoleLinkHandler {
  public:
   NotificationOpenerPopupHandler(INotificationsInternal* internal, uint32_t notifier_code, uint32_t popup_code,
                                  uint64_t event_id)
-      : ConsoleLinkHandler(internal, notifier_code, popup_code, common::ConsoleTarget::Event(event_id),
-                           {u"NotificationOpenerPopupHandler::OnLinkClicked", u"OpenHalvornNotification failed err: "}) {}
+      : ConsoleLinkHandler(
+            internal, notifier_code, popup_code, common::ConsoleTarget::Event(event_id),
+            {u"NotificationOpenerPopupHandler::OnLinkClicked", u"OpenHalvornNotification failed err: "}) {}
 };

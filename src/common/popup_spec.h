@@ -125,7 +125,7 @@ struct Popup {
   TypeIndex type = 0;  // the type the handle is made of
   List<Page, 3> pages;
   Route route = Route::kPostponeWhileBusy;
-  uint32_t show_value = kShowDefault;  // what the controller's show receives on the direct route
+  uint32_t show_value = kShowDefault;    // what the controller's show receives on the direct route
   std::optional<uint32_t> display_time;  // seconds, set on the handle
 };
 

@@ -8,8 +8,8 @@
 inline constexpr const char16_t* kVShieldCommPeerName = u"vshieldcommpeer";
 
 // Disinfection codes the peer reports.
-inline constexpr uint32_t kVShieldDisinfectStarted = 0;            // a behavioural detection is disinfected
-inline constexpr uint32_t kVShieldRealTimeDisinfectStarted = 1;    // a file found by the real-time scan
+inline constexpr uint32_t kVShieldDisinfectStarted = 0;          // a behavioural detection is disinfected
+inline constexpr uint32_t kVShieldRealTimeDisinfectStarted = 1;  // a file found by the real-time scan
 inline constexpr uint32_t kVShieldDisinfectEnded = 2;
 inline constexpr uint32_t kVShieldDisinfectAborted = 3;
 

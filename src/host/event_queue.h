@@ -25,8 +25,8 @@ inline constexpr int32_t kEqNoPeriod = -1;
 class IEqPoster {
  public:
   // Slot 0: runs the item once, later, on the queue's thread.
-  virtual uint32_t Post(const char16_t* task_name, EqHandle* out_handle, EqWorkItem** item,
-                        uint32_t reserved1, uint32_t reserved2, void* reserved3) = 0;
+  virtual uint32_t Post(const char16_t* task_name, EqHandle* out_handle, EqWorkItem** item, uint32_t reserved1,
+                        uint32_t reserved2, void* reserved3) = 0;
 
  protected:
   ~IEqPoster() = default;
@@ -47,9 +47,8 @@ class IEventQueue : public IEqPoster {
   virtual uint32_t PostWithHandle(const char16_t* task_name, EqHandle* out_handle, EqWorkItem** item,
                                   uint32_t reserved1, uint32_t reserved2, void* reserved3) = 0;
   // Slot 4: runs the item after `due_ms`, then every `period_ms` (kEqNoPeriod: once).
-  virtual uint32_t CreateTimer(const char16_t* task_name, EqHandle* out_handle, uint32_t due_ms,
-                               int32_t period_ms, EqWorkItem** item, uint32_t reserved1,
-                               uint32_t reserved2, void* reserved3) = 0;
+  virtual uint32_t CreateTimer(const char16_t* task_name, EqHandle* out_handle, uint32_t due_ms, int32_t period_ms,
+                               EqWorkItem** item, uint32_t reserved1, uint32_t reserved2, void* reserved3) = 0;
   virtual uint32_t Reserved5() = 0;
   // Slot 6: waits until the item behind `handle` has run or was cancelled (kEqInfinite: no limit);
   // 0 then, 1460 when the time ran out first.

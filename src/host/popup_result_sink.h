@@ -18,8 +18,7 @@ class IEcEventSink : public IQvBaseInterface {
 
   virtual uint32_t Reserved1() = 0;
   // Slot 2: `result` is "closed", "expired" or "interacted".
-  virtual uint32_t Report(uint32_t kind, uint32_t notifier_code, uint32_t popup_code,
-                          const char16_t* result) = 0;
+  virtual uint32_t Report(uint32_t kind, uint32_t notifier_code, uint32_t popup_code, const char16_t* result) = 0;
 
  protected:
   ~IEcEventSink() = default;

@@ -14,8 +14,7 @@ class IProductInfoUI : public IServPlugin {
   // Slot 5: copies text `id` of `section` into `buffer` (zero-terminated) and answers its length in
   // characters. When `capacity` is too small nothing is copied and the needed capacity, terminator
   // included, is answered in `*needed`. Answers false for an unknown text.
-  virtual bool GetText(uint32_t id, const char16_t* section, char16_t* buffer, uint32_t capacity,
-                       uint32_t* needed) = 0;
+  virtual bool GetText(uint32_t id, const char16_t* section, char16_t* buffer, uint32_t capacity, uint32_t* needed) = 0;
   // Slots 6 to 13 belong to other clients.
   virtual uint32_t Reserved6() = 0;
   virtual uint32_t Reserved7() = 0;

@@ -19,8 +19,8 @@ struct ProductState {
 };
 
 struct ProductSettings {
-  uint32_t values[11];         // owned by the controller; not read by this module
-  uint32_t full_screen_mode;   // non-zero: an application runs in full-screen mode
+  uint32_t values[11];        // owned by the controller; not read by this module
+  uint32_t full_screen_mode;  // non-zero: an application runs in full-screen mode
 };
 
 struct ProfilesSettings {

@@ -17,10 +17,6 @@ constexpr const char16_t* kElevatedOperationsName = u"ElevatedOperationsClient";
 constexpr const char16_t* kProductStateName = u"QvProductStateCtrlClientPlg";
 constexpr const char16_t* kKarmaClientName = u"eceventsclient";
 
-void LogError(const char16_t* function, const char16_t* text) {
-  logging::Printf(logging::kLevelError, function, u"%s", text);
-}
-
 bool IsProfileActive(uint32_t profile_state) {
   return profile_state == kProfileStateActive || profile_state == kProfileStateActiveByApplication;
 }
@@ -67,26 +63,26 @@ uint32_t CBrenwick::Init(IServMain* serv_main) {
   }
   component_manager_ = serv_main_->GetComponentManager();
   if (component_manager_ == nullptr) {
-    LogError(kFunction, u"Component manager is NULL.");
+    logging::LogError(kFunction, u"Component manager is NULL.");
     return fail(winerr::kGenFailure);
   }
   event_queue_ = serv_main_->GetEventQueue();
   if (event_queue_ == nullptr) {
-    LogError(kFunction, u"No evt queue");
+    logging::LogError(kFunction, u"No evt queue");
     return fail(winerr::kGenFailure);
   }
   ISerialExecutor* executor = nullptr;
   if (const uint32_t code = event_queue_->CreateSerialExecutor(&executor); code != 0 || executor == nullptr) {
-    LogError(kFunction, u"No serial exec");
+    logging::LogError(kFunction, u"No serial exec");
     return fail(code != 0 ? code : winerr::kGenFailure);
   }
   gate_.AttachExecutor(executor);
   if (const uint32_t code = qv::framework::get_plugin(component_manager_, kProductInfoName, product_info_)) {
-    logging::logger_stream(logging::kLevelError, kFunction) << u"Failed to get ProductInfo, err: " << code;
+    logging::LogError(kFunction, u"Failed to get ProductInfo, err: ", code);
     return fail(code);
   }
   if (const uint32_t code = qv::framework::get_plugin(component_manager_, kPopupControllerName, popup_controller_)) {
-    logging::logger_stream(logging::kLevelError, kFunction) << u"Failed to get PopupController, err: " << code;
+    logging::LogError(kFunction, u"Failed to get PopupController, err: ", code);
     return fail(code);
   }
   gate_.BindController(popup_controller_.get());
@@ -96,14 +92,14 @@ uint32_t CBrenwick::Init(IServMain* serv_main) {
     return fail(code);
   }
   if (const uint32_t code = qv::framework::get_plugin(component_manager_, kProductStateName, product_state_)) {
-    LogError(kFunction, u"Failed to get IProductStateControllerClient");
+    logging::LogError(kFunction, u"Failed to get IProductStateControllerClient");
     return fail(code);
   }
   if (const uint32_t code = InitKarmaNotifier()) {
-    LogError(kFunction, u"Failed to init karma notifier");
+    logging::LogError(kFunction, u"Failed to init karma notifier");
     return fail(code);
   }
-  if (!strings_.LoadLocalized()) LogError(kFunction, u"Failed to load string resource.");
+  if (!strings_.LoadLocalized()) logging::LogError(kFunction, u"Failed to load string resource.");
   _CreatePlugins();
   return winerr::kSuccess;
 }
@@ -131,26 +127,26 @@ uint32_t CBrenwick::Start() {
   static constexpr const char16_t* kFunction = u"CBrenwick::Start";
   const logging::tracer trace(kFunction);
   if (!product_state_) {
-    LogError(kFunction, u"Failed to register to product state");
+    logging::LogError(kFunction, u"Failed to register to product state");
     return winerr::kGenFailure;
   }
   if (const uint32_t code = product_state_->RegisterObserver(this)) {
-    LogError(kFunction, u"Failed to register to product state");
+    logging::LogError(kFunction, u"Failed to register to product state");
     Stop();
     return code;
   }
   observing_product_state_ = true;
   if (const uint32_t code = product_state_->GetSettingsAsync()) {
-    logging::logger_stream(logging::kLevelError, kFunction) << u"GetSettingsAsync failed " << code;
+    logging::LogError(kFunction, u"GetSettingsAsync failed ", code);
   }
   if (const uint32_t code = product_state_->GetStateAsync()) {
-    logging::logger_stream(logging::kLevelError, kFunction) << u"GetStateAsync failed " << code;
+    logging::LogError(kFunction, u"GetStateAsync failed ", code);
   }
 
   int started = 0;
   for (auto it = notifiers_.begin(); it != notifiers_.end();) {
     if ((*it)->Init(this, serv_main_) != 0) {
-      LogError(kFunction, u"A Plugin failed to start");
+      logging::LogError(kFunction, u"A Plugin failed to start");
       it = notifiers_.erase(it);  // destroyed at once; it never receives UnInit
     } else {
       ++started;
@@ -159,7 +155,7 @@ uint32_t CBrenwick::Start() {
   }
   logging::Printf(logging::kLevelDebug, kFunction, u"Nr of initialized plugins: %d", started);
   if (started == 0) {
-    LogError(kFunction, u"All subplugins failed to start.");
+    logging::LogError(kFunction, u"All subplugins failed to start.");
     Stop();
     return winerr::kFunctionFailed;
   }
@@ -219,16 +215,15 @@ bool CBrenwick::SaveThroughRegistryOperations(const char16_t* function, const Re
                                               bool (IRegistryOperations::*save)(const RegValueRecord*)) {
   const logging::tracer trace(function);
   if (!elevated_operations_) {
-    LogError(function, u"Elevated operations client is null.");
+    logging::LogError(function, u"Elevated operations client is null.");
     return false;
   }
-  auto* operations =
-      static_cast<IRegistryOperations*>(elevated_operations_->QueryInterface(IRegistryOperations::iid));
+  auto* operations = static_cast<IRegistryOperations*>(elevated_operations_->QueryInterface(IRegistryOperations::iid));
   if (operations == nullptr) {
-    LogError(function, u"Registry operations client is null.");
+    logging::LogError(function, u"Registry operations client is null.");
     return false;
   }
-  if (!(operations->*save)(record)) LogError(function, u"Failed to save reg value.");
+  if (!(operations->*save)(record)) logging::LogError(function, u"Failed to save reg value.");
   return true;  // the request reached the client
 }
 

@@ -1,9 +1,9 @@
 #include "log_service.h"
 
+#include <spdlog/details/os.h>
+
 #include <filesystem>
 #include <utility>
-
-#include <spdlog/details/os.h>
 
 #include "common/wformat.h"
 #include "line.h"

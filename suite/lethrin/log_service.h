@@ -5,10 +5,10 @@
 #include <cstdarg>
 #include <cstdint>
 #include <memory>
-#include "common/log_abi.h"
-#include "common/mutex.h"
 #include <string>
 
+#include "common/log_abi.h"
+#include "common/mutex.h"
 #include "log_file.h"
 #include "settings.h"
 

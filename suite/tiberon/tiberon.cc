@@ -58,7 +58,7 @@ bool IsProductInfoName(const char16_t* name) { return name != nullptr && std::u1
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) uint32_t QvCreateObject(const char16_t* name, const qv::Guid* iid,
-                                                                           void** out) {
+                                                                          void** out) {
   if (out == nullptr) return winerr::kInvalidData;
   *out = nullptr;
   if (name == nullptr || iid == nullptr) return winerr::kInvalidData;

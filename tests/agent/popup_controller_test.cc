@@ -97,13 +97,14 @@ TEST_P(UserActionTest, CallsTheHandlerThenTakesThePopupOffScreen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Actions, UserActionTest,
-    ::testing::Values(
-        UserActionCase{"Button", [](PopupController& c) { return c.ClickButton(PopupNumber{1}, 2); }, "OnButtonClicked(2)",
-                       u"button 2 clicked"},
-        UserActionCase{"Link", [](PopupController& c) { return c.ClickLink(kLastShown); }, "OnLinkClicked",
-                       u"link clicked"},
-        UserActionCase{"Close", [](PopupController& c) { return c.ClickClose(PopupNumber{1}); }, "OnCloseClicked", u"close clicked"},
-        UserActionCase{"Expire", [](PopupController& c) { return c.Expire(PopupNumber{1}); }, "OnExpired", u"expired"}),
+    ::testing::Values(UserActionCase{"Button", [](PopupController& c) { return c.ClickButton(PopupNumber{1}, 2); },
+                                     "OnButtonClicked(2)", u"button 2 clicked"},
+                      UserActionCase{"Link", [](PopupController& c) { return c.ClickLink(kLastShown); },
+                                     "OnLinkClicked", u"link clicked"},
+                      UserActionCase{"Close", [](PopupController& c) { return c.ClickClose(PopupNumber{1}); },
+                                     "OnCloseClicked", u"close clicked"},
+                      UserActionCase{"Expire", [](PopupController& c) { return c.Expire(PopupNumber{1}); }, "OnExpired",
+                                     u"expired"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(PopupControllerTest, HandlersGoWhenTheLastReferenceGoesAndNotWhileOnScreen) {

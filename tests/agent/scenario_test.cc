@@ -110,9 +110,9 @@ TEST(ScenarioTest, PlaysStepsAtTheirTimesAndNamesPopupsByTheirNumber) {
   EXPECT_EQ(notes[0].time_ms, 1000);
   EXPECT_EQ(agent.timeline().Count(TimelineKind::kStateDelivered), 1u);
 
-  EXPECT_THROW(PlayScenario(agent, ParseScenario(R"({"steps": [{"at": 5000, "do": "click_link", "popup": 1}]})"),
-                            context),
-               ScenarioError)
+  EXPECT_THROW(
+      PlayScenario(agent, ParseScenario(R"({"steps": [{"at": 5000, "do": "click_link", "popup": 1}]})"), context),
+      ScenarioError)
       << "popup #1 is no longer on screen";
   agent.popups().Release(first);
   agent.popups().Release(second);
@@ -158,7 +158,8 @@ TEST(ActionTableTest, NamesAreUniqueAndTheNearestNameIsSuggested) {
   ActionTable table;
   table.Add({.name = "click_link", .family = "user", .help = "", .args = {}, .make = {}});
   table.Add({.name = "click_button", .family = "user", .help = "", .args = {}, .make = {}});
-  EXPECT_THROW(table.Add({.name = "click_link", .family = "user", .help = "", .args = {}, .make = {}}), std::logic_error);
+  EXPECT_THROW(table.Add({.name = "click_link", .family = "user", .help = "", .args = {}, .make = {}}),
+               std::logic_error);
   EXPECT_EQ(table.Nearest("clik_link"), "click_link");
   EXPECT_EQ(table.Nearest("click_buton"), "click_button");
 }

@@ -19,8 +19,8 @@
 
 namespace {
 
-using ::testing::ElementsAre;
 using popup::Text;
+using ::testing::ElementsAre;
 
 class PopupBuildingTest : public ::testing::Test {
  protected:
@@ -53,20 +53,19 @@ class PopupBuildingTest : public ::testing::Test {
   agent::PopupView view_;
 };
 
-constexpr popup::Popup kFullPage{
-    .type = 0,
-    .pages = {{.type = 0,
-               .handler = 77u,
-               .title = Text::String(155),
-               .text = Text::StringWithValue(156),
-               .caption = Text::Value(1),
-               .icon = popup::kIconWarn,
-               .pairs = {{0, 1}, {2, 1}},
-               .buttons = {{1, Text::String(163), false}, {2, Text::Value(0), true}},
-               .link = Text::String(163),
-               .timeout = 7}},
-    .route = popup::Route::kForce,
-    .display_time = 12};
+constexpr popup::Popup kFullPage{.type = 0,
+                                 .pages = {{.type = 0,
+                                            .handler = 77u,
+                                            .title = Text::String(155),
+                                            .text = Text::StringWithValue(156),
+                                            .caption = Text::Value(1),
+                                            .icon = popup::kIconWarn,
+                                            .pairs = {{0, 1}, {2, 1}},
+                                            .buttons = {{1, Text::String(163), false}, {2, Text::Value(0), true}},
+                                            .link = Text::String(163),
+                                            .timeout = 7}},
+                                 .route = popup::Route::kForce,
+                                 .display_time = 12};
 
 TEST_F(PopupBuildingTest, FillsEachPageFromItsTableInTheOneOrderOfCalls) {
   const popup::Shown shown = Show(kFullPage, {u"a{0}b", u"caption line"});
@@ -110,8 +109,8 @@ class PopupRouteTest : public PopupBuildingTest, public ::testing::WithParamInte
 TEST_P(PopupRouteTest, ReachesTheScreenByItsRouteWhileTheUserIsBusy) {
   agent_.product_state().SetFullScreen(true);
   agent_.RunUntilIdle();
-  const popup::Popup popup{.type = 0, .pages = {{.type = 0, .title = Text::String(155)}}, .route = GetParam().route,
-                           .show_value = 10};
+  const popup::Popup popup{
+      .type = 0, .pages = {{.type = 0, .title = Text::String(155)}}, .route = GetParam().route, .show_value = 10};
   const popup::Shown shown = Show(popup);
   EXPECT_EQ(shown.outcome, GetParam().while_busy);
   const auto view = agent_.popups().Find(agent::PopupNumber{1});

@@ -1,11 +1,10 @@
-#include "common/popup_handler_base.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "common/popup_building.h"
+#include "common/popup_handler_base.h"
 #include "support/started_hub.h"
 
 namespace {

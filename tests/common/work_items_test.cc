@@ -27,8 +27,8 @@ TEST_F(WorkItemsTest, AnItemTheQueueRefusesIsReleasedOnceAndNeverRun) {
   agent_.event_queue().RefuseTimers(1460);
   EXPECT_EQ(qv::framework::post(agent_.event_queue(), u"Refused", WorkItemPtr(probe_.NewItem())), 1460u);
   qv::framework::timer_holder timer;
-  EXPECT_EQ(qv::framework::start_timer(agent_.event_queue(), u"Refused", 10, kEqNoPeriod,
-                                       WorkItemPtr(probe_.NewItem()), timer),
+  EXPECT_EQ(qv::framework::start_timer(agent_.event_queue(), u"Refused", 10, kEqNoPeriod, WorkItemPtr(probe_.NewItem()),
+                                       timer),
             1460u);
   EXPECT_FALSE(timer);
   agent_.AdvanceBy(100);
@@ -141,8 +141,8 @@ TEST(RestartableTimerTest, StartingAgainCancelsWithoutWaitingAndOnlyResetWaits) 
   start();
   timer.reset();
   EXPECT_THAT(queue.calls, ElementsAre("create 1", "cancel 1", "wait 1 0", "create 2",  // 1 still runs: kept
-                                       "cancel 2", "wait 1 0", "close 1", "wait 2 0", "close 2", "create 3",
-                                       "cancel 3", "wait 3 -1", "close 3"));
+                                       "cancel 2", "wait 1 0", "close 1", "wait 2 0", "close 2", "create 3", "cancel 3",
+                                       "wait 3 -1", "close 3"));
 }
 
 }  // namespace

@@ -224,7 +224,8 @@ TEST_F(HubTest, FullScreenFromTheSettingsResponseHoldsPopupsBack) {
 
 TEST_F(HubTest, ProfileStatesTwoAndThreeAreBusyOneAndFourAreNot) {
   StartedHub();
-  for (const auto& [state, busy] : std::vector<std::pair<uint32_t, bool>>{{2, true}, {1, false}, {3, true}, {4, false}}) {
+  for (const auto& [state, busy] :
+       std::vector<std::pair<uint32_t, bool>>{{2, true}, {1, false}, {3, true}, {4, false}}) {
     const ProductState record{1, state};
     hub_->OnStateChanged(&record, u"");
     EXPECT_EQ(ShowNew(u"probe", kShowDiscardWhileBusy), busy ? 1u : 2u) << "state " << state;

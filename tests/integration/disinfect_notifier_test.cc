@@ -5,7 +5,6 @@
 
 #include "agent/components/fyr_adapter_fake.h"
 #include "agent/components/vshield_peer_fake.h"
-
 #include "components/fyr_adapter.h"
 #include "components/vshield_peer.h"
 #include "support/log_capture.h"

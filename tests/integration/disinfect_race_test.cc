@@ -10,7 +10,6 @@
 #include <thread>
 
 #include "agent/components/fyr_adapter_fake.h"
-
 #include "components/fyr_adapter.h"
 #include "support/hang_watchdog.h"
 #include "support/product_fixture.h"

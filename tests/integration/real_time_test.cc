@@ -7,9 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "agent/components/fyr_statistics_fake.h"
 #include "agent/components/fyr_adapter_fake.h"
-
+#include "agent/components/fyr_statistics_fake.h"
 #include "components/fyr_adapter.h"
 #include "support/product_fixture.h"
 
@@ -29,7 +28,8 @@ TEST_F(RealTimeTest, ConcurrentDetectionsAndDisinfectionsLeaveNothingBehind) {
   for (int t = 0; t < kThreads; ++t) {
     components.emplace_back([&agent, t] {
       for (int i = 0; i < kEventsPerThread; ++i) {
-        agent.fake<agent::FyrStatisticsFake>().RaiseStatistics(static_cast<uint64_t>(t * 1000 + i), 1 + i % 3, u"item.exe");
+        agent.fake<agent::FyrStatisticsFake>().RaiseStatistics(static_cast<uint64_t>(t * 1000 + i), 1 + i % 3,
+                                                               u"item.exe");
         agent.fake<agent::FyrAdapterFake>().RaiseDetection(kFyrDisinfectionStarted);
         if (i % 5 == 0) agent.product_state().SetFullScreen(i % 10 == 0);
         agent.fake<agent::FyrAdapterFake>().RaiseDetection(kFyrDisinfectionEnded);

@@ -95,7 +95,8 @@ TEST(SimulatorTest, WritesTheTimelineAsJsonLinesWithPopupNumbersAndFields) {
 }
 
 TEST(SimulatorTest, ShowsTheProductsErrorLinesWithoutBeingAskedToShowTheLog) {
-  const Outcome run = Simulate(Options(R"({"setup": [{"do": "refuse_plugin", "name": "FyrStatisticsClient", "code": 632}],
+  const Outcome run =
+      Simulate(Options(R"({"setup": [{"do": "refuse_plugin", "name": "FyrStatisticsClient", "code": 632}],
                                        "steps": []})"));
   EXPECT_EQ(run.exit_code, kSimulationClean) << run.out;
   EXPECT_THAT(run.out, HasSubstr("ERROR CVyxNotifier::Init: Failed to get IFyrStatisticsClient: 632"));
@@ -151,16 +152,21 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"ListActions", {"--list-actions"}, 0, "  vshield_disinfect code:uint32\n", nullptr},
         CommandLineCase{"UnknownOption", {"--colour"}, kSimulationBadScenario, nullptr, "--colour"},
         CommandLineCase{"TwoScenarios", {"a.json", "b.json"}, kSimulationBadScenario, nullptr, "b.json"},
-        CommandLineCase{"MissingScenario", {"/nonexistent/s.json"}, kSimulationBadScenario, nullptr,
+        CommandLineCase{"MissingScenario",
+                        {"/nonexistent/s.json"},
+                        kSimulationBadScenario,
+                        nullptr,
                         "cannot read scenario /nonexistent/s.json: no such file"},
-        CommandLineCase{"FolderAsScenario", {"/"}, kSimulationBadScenario, nullptr, "cannot read scenario /: not a file"}),
+        CommandLineCase{
+            "FolderAsScenario", {"/"}, kSimulationBadScenario, nullptr, "cannot read scenario /: not a file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Every scenario of the repository plays to its end with no leak and no fault; the failure scenarios
 // check with their own expect steps that the product said what it should.
 TEST(ScenarioFilesTest, EveryScenarioPlaysCleanly) {
   size_t played = 0;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(BRENWICK_SOURCE_DIR) + "/scenarios")) {
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(std::string(BRENWICK_SOURCE_DIR) + "/scenarios")) {
     if (entry.path().extension() != ".json") continue;
     const Outcome run = CommandLine({entry.path().string()});
     EXPECT_EQ(run.exit_code, kSimulationClean) << entry.path() << "\n" << run.errors << run.out;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "agent/components/fyr_statistics_fake.h"
-
 #include "common/text_utils.h"
 #include "platform/registry.h"
 #include "support/log_capture.h"

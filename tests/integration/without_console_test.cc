@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "agent/components/fyr_statistics_fake.h"
-
 #include "common/console_launcher.h"
 #include "common/popup_building.h"
 #include "common/popup_handler_base.h"

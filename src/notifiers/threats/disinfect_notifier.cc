@@ -12,10 +12,11 @@ using popup::Text;
 
 constexpr const char16_t* kTimerName = u"DisinfectNotifier::TimerProc";
 
-enum : popup::TypeIndex { T0, T1, T2, T3 };  // the order DisinfectNotifier registers its types in
+using enum DisinfectNotifier::PopupType;
 
 // Every page carries the one handler and the critical icon.
-constexpr popup::Page Page(popup::TypeIndex type, uint32_t title, uint32_t text, popup::List<popup::TypePair, 2> pairs) {
+constexpr popup::Page Page(popup::TypeIndex type, uint32_t title, uint32_t text,
+                           popup::List<popup::TypePair, 2> pairs) {
   return {.type = type,
           .handler = DisinfectPopupHandler::kPopupCode,
           .title = Text::String(title),
@@ -25,17 +26,21 @@ constexpr popup::Page Page(popup::TypeIndex type, uint32_t title, uint32_t text,
 }
 
 // The details page both layouts share.
-constexpr popup::Page kFyrDetailsPage = Page(T1, 170, 172, {{T0, T1}, {T2, T1}});
+constexpr popup::Page kFyrDetailsPage =
+    Page(kFyrDetails, 170, 172, {{kFyrStart, kFyrDetails}, {kRealTimeStart, kFyrDetails}});
 
 // A disinfection started by the behavioural detection.
-constexpr popup::Popup kFyrPopup{.type = T0,
-                                 .pages = {Page(T0, 170, 171, {{T0, T1}, {T2, T1}}), kFyrDetailsPage},
-                                 .route = popup::Route::kDiscardWhileBusy};
+constexpr popup::Popup kFyrPopup{
+    .type = kFyrStart,
+    .pages = {Page(kFyrStart, 170, 171, {{kFyrStart, kFyrDetails}, {kRealTimeStart, kFyrDetails}}), kFyrDetailsPage},
+    .route = popup::Route::kDiscardWhileBusy};
 
 // A file the real-time scan found being cleaned.
 constexpr popup::Popup kRealTimePopup{
-    .type = T2,
-    .pages = {Page(T2, 173, 174, {{T0, T1}, {T2, T3}}), kFyrDetailsPage, Page(T3, 173, 175, {{T0, T1}, {T2, T3}})},
+    .type = kRealTimeStart,
+    .pages = {Page(kRealTimeStart, 173, 174, {{kFyrStart, kFyrDetails}, {kRealTimeStart, kRealTimeDetails}}),
+              kFyrDetailsPage,
+              Page(kRealTimeDetails, 173, 175, {{kFyrStart, kFyrDetails}, {kRealTimeStart, kRealTimeDetails}})},
     .route = popup::Route::kDiscardWhileBusy};
 
 }  // namespace
@@ -168,7 +173,7 @@ void DisinfectNotifier::OnVShieldDisinfectEvent(uint32_t code, void* context) {
   }
 }
 
-void DisinfectNotifier::OnStartDisinfection(PopupTypeIndex type) {
+void DisinfectNotifier::OnStartDisinfection(PopupType type) {
   static constexpr const char16_t* kFunction = u"DisinfectNotifier::OnStartDisinfection";
   popup::handle_holder replaced;
   {
@@ -181,7 +186,7 @@ void DisinfectNotifier::OnStartDisinfection(PopupTypeIndex type) {
   ClosePopup(std::move(replaced));
 }
 
-bool DisinfectNotifier::ShowPopup(PopupTypeIndex type, popup::handle_holder& replaced) {
+bool DisinfectNotifier::ShowPopup(PopupType type, popup::handle_holder& replaced) {
   if (internal_ == nullptr || handler_ == nullptr) return false;
   DisinfectPopupHandler* handler = handler_;
   // The handler is attached once per popup, as the controller releases it once per popup; a popup the
@@ -246,7 +251,8 @@ bool DisinfectNotifier::StartCloseTimer(uint32_t due_ms) {
   if (event_queue_ == nullptr) return false;
   const uint32_t code = close_timer_.start(*event_queue_, kTimerName, due_ms,
                                            qv::framework::make_task(this, &DisinfectNotifier::TimerProc));
-  if (code != 0) logging::LogError(u"DisinfectNotifier::StartCloseTimer", u"Failed to start the close timer, err: ", code);
+  if (code != 0)
+    logging::LogError(u"DisinfectNotifier::StartCloseTimer", u"Failed to start the close timer, err: ", code);
   return code == 0;
 }
 
@@ -269,9 +275,9 @@ void DisinfectNotifier::CloseCurrentPopup() {
   ClosePopup(std::move(closing));
 }
 
-void DisinfectNotifier::ClosePopup(popup::handle_holder popup) {
-  if (!popup) return;
-  popup::Handle* handle = popup.get();
+void DisinfectNotifier::ClosePopup(popup::handle_holder closing) {
+  if (!closing) return;
+  popup::Handle* handle = closing.get();
   if (handle->State() == popup::kHandleStateVisible) {
     const uint32_t expired = kPopupResultExpired;
     internal_->ReportPopupResult(DisinfectPopupHandler::kNotifierCode, DisinfectPopupHandler::kPopupCode, &expired);
@@ -280,7 +286,7 @@ void DisinfectNotifier::ClosePopup(popup::handle_holder popup) {
   controller->BeforeClose(handle);
   handle->Close();
   controller->AfterClose(handle);
-  popup.reset();
+  closing.reset();
 }
 
 void DisinfectNotifier::OnShow() {

@@ -71,6 +71,9 @@ class DisinfectPopupHandler final : public PopupHandlerBase {
 class DisinfectNotifier final : public INotificationsPlg, public IFyrEvents, public DisinfectPopupObserver {
  public:
   static constexpr uint64_t kMinDisplayMs = 3000;
+  // The popup types the notifier registers, in order: the behavioural detection's start and details
+  // layouts, the real-time scan's start and details layouts.
+  enum PopupType : popup::TypeIndex { kFyrStart, kFyrDetails, kRealTimeStart, kRealTimeDetails, kTypeCount };
 
   DisinfectNotifier() = default;
   ~DisinfectNotifier() override;
@@ -93,14 +96,12 @@ class DisinfectNotifier final : public INotificationsPlg, public IFyrEvents, pub
   int OnCloseClicked() override;
 
  private:
-  enum PopupTypeIndex : popup::TypeIndex { kFyrStart, kFyrDetails, kRealTimeStart, kRealTimeDetails, kTypeCount };
-
   static void OnVShieldDisinfectEvent(uint32_t code, void* context);
 
-  void OnStartDisinfection(PopupTypeIndex type) EXCLUDES(sequence_lock_, items_lock_, timer_lock_);
+  void OnStartDisinfection(PopupType type) EXCLUDES(sequence_lock_, items_lock_, timer_lock_);
   void OnEndDisinfection() EXCLUDES(sequence_lock_, items_lock_, timer_lock_);
   // Shows a popup of `type`; a popup it replaces goes to `replaced` for the caller to close.
-  bool ShowPopup(PopupTypeIndex type, popup::handle_holder& replaced) REQUIRES(items_lock_);
+  bool ShowPopup(PopupType type, popup::handle_holder& replaced) REQUIRES(items_lock_);
   void TimerProc() EXCLUDES(items_lock_);
   // False when the event queue refused the timer (logged).
   bool StartCloseTimer(uint32_t due_ms) EXCLUDES(items_lock_, timer_lock_);
@@ -110,7 +111,7 @@ class DisinfectNotifier final : public INotificationsPlg, public IFyrEvents, pub
   // Withdraws `popup`: reports it expired when still on screen, then the controller's before-close,
   // the handle's close, the after-close and the release. Waits for the popup's callbacks in flight,
   // so the caller holds no lock a callback or a timer takes.
-  void ClosePopup(popup::handle_holder popup) EXCLUDES(sequence_lock_, items_lock_, timer_lock_);
+  void ClosePopup(popup::handle_holder closing) EXCLUDES(sequence_lock_, items_lock_, timer_lock_);
 
   // Set by Init; UnInit clears them once no component event, popup callback or timer run can come.
   IEventQueue* event_queue_ = nullptr;
@@ -127,7 +128,7 @@ class DisinfectNotifier final : public INotificationsPlg, public IFyrEvents, pub
 
   popup::handle_holder current_popup_ GUARDED_BY(items_lock_);
   uint32_t items_count_ GUARDED_BY(items_lock_) = 0;  // disinfections started and not yet ended
-  std::atomic<uint64_t> shown_at_ms_{0};  // tick count of the last show; 0 until the first
+  std::atomic<uint64_t> shown_at_ms_{0};              // tick count of the last show; 0 until the first
   std::atomic<uint32_t> mouse_inside_{0};
   qv::framework::restartable_timer close_timer_ GUARDED_BY(timer_lock_);
   DisinfectPopupHandler* handler_ = nullptr;  // see DisinfectPopupHandler for its lifetime

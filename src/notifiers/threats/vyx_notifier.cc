@@ -8,9 +8,7 @@
 namespace {
 
 using popup::Text;
-
-// The notifier's popup types, in the order it registers them.
-enum : popup::TypeIndex { kItemShort, kItemDetails, kGroup, kExploitShort, kExploitDetails };
+using enum CVyxNotifier::PopupType;
 
 constexpr uint32_t kTimeout = 30;
 constexpr Text kLinkCaption = Text::String(163);
@@ -37,14 +35,14 @@ constexpr popup::Popup TwoPagePopup(popup::TypeIndex compact, popup::TypeIndex d
           .route = route};
 }
 
-constexpr popup::Popup kItemPopup = TwoPagePopup(kItemShort, kItemDetails, CVyxNotifier::kItemPopupCode, 155, 156,
-                                                 157, popup::Route::kPostponeWhileBusy);
+constexpr popup::Popup kItemPopup = TwoPagePopup(kItemShort, kItemDetails, CVyxNotifier::kItemPopupCode, 155, 156, 157,
+                                                 popup::Route::kPostponeWhileBusy);
 constexpr popup::Popup kGroupPopup{
     .type = kGroup,
     .pages = {Page(kGroup, CVyxNotifier::kGroupPopupCode, Text::String(158), Text::String(159))},
     .route = popup::Route::kForce};
-constexpr popup::Popup kExploitPopup = TwoPagePopup(kExploitShort, kExploitDetails, CVyxNotifier::kExploitPopupCode,
-                                                    160, 161, 162, popup::Route::kForce);
+constexpr popup::Popup kExploitPopup =
+    TwoPagePopup(kExploitShort, kExploitDetails, CVyxNotifier::kExploitPopupCode, 160, 161, 162, popup::Route::kForce);
 
 }  // namespace
 
@@ -131,8 +129,8 @@ void CVyxNotifier::ShowExploitPopup(uint64_t event_id, const char16_t* exploit_n
 
 void CVyxNotifier::Show(const popup::Popup& popup, uint64_t event_id, std::u16string_view name) {
   if (internal_ == nullptr) return;
-  popup::BuildAndShow({*internal_, types_.all(), group_.get(), u"CVyxNotifier::BuildBasicPopupHandle"}, popup,
-                      {name}, [&](const popup::Page& page) -> popup::EventHandler* {
+  popup::BuildAndShow({*internal_, types_.all(), group_.get(), u"CVyxNotifier::BuildBasicPopupHandle"}, popup, {name},
+                      [&](const popup::Page& page) -> popup::EventHandler* {
                         return new InfectedItemEventHandler(internal_, *page.handler, event_id);
                       });
 }

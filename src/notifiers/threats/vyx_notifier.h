@@ -23,6 +23,8 @@ class InfectedItemEventHandler final : public ConsoleLinkHandler {
 
 class CVyxNotifier final : public INotificationsPlg, public IFyrStatisticsEvents {
  public:
+  // The popup types the notifier registers, in order.
+  enum PopupType : popup::TypeIndex { kItemShort, kItemDetails, kGroup, kExploitShort, kExploitDetails, kTypeCount };
   // Popup codes the handlers report with.
   static constexpr uint32_t kItemPopupCode = 34;
   static constexpr uint32_t kGroupPopupCode = 40;
@@ -50,5 +52,5 @@ class CVyxNotifier final : public INotificationsPlg, public IFyrStatisticsEvents
   INotificationsInternal* internal_ = nullptr;
   qv::framework::subscribed_plugin<IFyrStatisticsClient> statistics_;
   popup::group_holder group_;
-  popup::registered_types<5> types_;
+  popup::registered_types<kTypeCount> types_;
 };

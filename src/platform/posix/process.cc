@@ -171,14 +171,12 @@ uint32_t ToWindowsError(int error, const ExecPlan& plan) {
       const std::string folder = separator == std::string::npos ? "." : path.substr(0, separator + 1);
       return DirectoryExists(folder) ? winerr::kFileNotFound : winerr::kPathNotFound;
     }
-    case ENOEXEC:
-      return winerr::kBadExeFormat;
+    case ENOEXEC: return winerr::kBadExeFormat;
     case EAGAIN:  // no room for another process
       return winerr::kOutOfMemory;
     case E2BIG:  // the command line is too long
       return kFilenameTooLong;
-    default:
-      return posix::WinErrorFromErrno(error);
+    default: return posix::WinErrorFromErrno(error);
   }
 }
 
