@@ -140,8 +140,12 @@ class CommandLineTest : public ::testing::TestWithParam<CommandLineCase> {};
 TEST_P(CommandLineTest, FollowsTheUsualConventions) {
   const Outcome run = CommandLine(GetParam().arguments);
   EXPECT_EQ(run.exit_code, GetParam().exit_code) << run.out << run.errors;
-  if (GetParam().out != nullptr) EXPECT_THAT(run.out, HasSubstr(GetParam().out));
-  if (GetParam().errors != nullptr) EXPECT_THAT(run.errors, HasSubstr(GetParam().errors));
+  if (GetParam().out != nullptr) {
+    EXPECT_THAT(run.out, HasSubstr(GetParam().out));
+  }
+  if (GetParam().errors != nullptr) {
+    EXPECT_THAT(run.errors, HasSubstr(GetParam().errors));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -40,7 +40,9 @@ class NotifierInitTest : public ::testing::TestWithParam<InitCase> {
       EXPECT_EQ(agent_.components().Outstanding(name), 0u) << agent::ToUtf8(name);
     }
     EXPECT_THAT(agent_.fakes().Leaks(), ::testing::IsEmpty());
-    if (c.message != nullptr) EXPECT_TRUE(log_.Has(function, c.message)) << c.message;
+    if (c.message != nullptr) {
+      EXPECT_TRUE(log_.Has(function, c.message)) << c.message;
+    }
   }
 
   agent::Agent agent_{agent::Mode::kManual};
