@@ -83,13 +83,17 @@ Shown BuildAndShow(const Target& target, const Popup& popup, std::initializer_li
     }
   }
   if (popup.display_time) shown.handle->SetDisplayTime(*popup.display_time);
-  if (target.group != nullptr) target.group->Add(shown.handle.get());
+  const auto join_group = [&] {
+    if (target.group != nullptr) target.group->Add(shown.handle.get());
+  };
+  if (popup.group_join == GroupJoin::kBeforeShow) join_group();
   if (popup.route == Route::kDirect) {
     controller->Show(shown.handle.get(), popup.show_value);
     shown.outcome = Outcome::kShown;
   } else {
     shown.outcome = static_cast<Outcome>(target.hub.ShowNotification(shown.handle.get(), ShowMode(popup.route)));
   }
+  if (popup.group_join == GroupJoin::kAfterShow) join_group();
   return shown;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // What every notifier needs to make popups: its registered popup types, its handle group, and the one
-// build-and-show sequence: make a handle, fill its pages from their table (common/popup_spec.h), add
-// it to the group, show it on the popup's route, and give back the notifier's reference unless the
-// notifier keeps the popup.
+// build-and-show sequence of a toast: make a handle, fill its pages from their table
+// (common/popup_spec.h), add it to the group, show it on the popup's route, and give back the
+// notifier's reference unless the notifier keeps the popup.
 
 #include <array>
 #include <cstddef>

@@ -121,12 +121,17 @@ enum class Route : uint8_t {
   kDirect,             // the controller's show, bypassing the hub's gate
 };
 
+// When the handle joins the notifier's handle group: before it is shown (as most notifiers do) or
+// after.
+enum class GroupJoin : uint8_t { kBeforeShow, kAfterShow };
+
 struct Popup {
   TypeIndex type = 0;  // the type the handle is made of
   List<Page, 3> pages;
   Route route = Route::kPostponeWhileBusy;
   uint32_t show_value = kShowDefault;    // what the controller's show receives on the direct route
   std::optional<uint32_t> display_time;  // seconds, set on the handle
+  GroupJoin group_join = GroupJoin::kBeforeShow;
 };
 
 }  // namespace popup

@@ -143,6 +143,25 @@ TEST_F(PopupBuildingTest, TheNotifiersReferenceGoesUnlessItKeepsThePopup) {
   EXPECT_EQ(kept.handle->State(), popup::kHandleStateVisible);
 }
 
+class PopupGroupJoinTest : public PopupBuildingTest, public ::testing::WithParamInterface<popup::GroupJoin> {};
+
+TEST_P(PopupGroupJoinTest, ThePopupJoinsTheNotifiersGroupBeforeOrAfterItIsShown) {
+  popup::group_holder group;
+  ASSERT_TRUE(group.create(&hub_.popups()));
+  const popup::Popup popup{.type = 0, .pages = {{.type = 0}}, .route = popup::Route::kDirect, .group_join = GetParam()};
+  popup::BuildAndShow({hub_.internal(), types_, group.get()}, popup, {}, nullptr);
+  agent_.RunUntilIdle();
+  group.reset();
+  agent_.RunUntilIdle();
+  EXPECT_EQ(agent_.popups().Find(agent::PopupNumber{1})->closed_reason, u"its handle group was destroyed");
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, PopupGroupJoinTest,
+                         ::testing::Values(popup::GroupJoin::kBeforeShow, popup::GroupJoin::kAfterShow),
+                         [](const auto& info) {
+                           return info.param == popup::GroupJoin::kBeforeShow ? "Before" : "After";
+                         });
+
 TEST_F(PopupBuildingTest, ARefusedHandleFillsAndShowsNothing) {
   agent_.popups().RefuseMakeUnique(true);
   const popup::Shown shown = Show(kFullPage);
