@@ -11,7 +11,7 @@
 namespace agent {
 namespace {
 
-const std::string kFamily = "host failures";
+constexpr const char* kFamily = "host failures";
 
 ArgSpec CodeArg(uint32_t fallback) {
   return {"code", ArgType::kUInt32, "the Windows error number the host answers", fallback};

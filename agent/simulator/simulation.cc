@@ -39,15 +39,13 @@ bool Run(Agent& agent, Product& product, const Scenario& scenario, ScenarioConte
   }
   const uint32_t started = product.Start();
   agent.RunUntilIdle();
-  bool played = true;
   if (started != winerr::kSuccess) {
-    // The hub stops itself when it cannot start.
     agent.timeline().Append(TimelineKind::kNote,
                             u"the product did not start (" + DescribeResult(started) +
                                 (started == winerr::kFunctionFailed ? u": no notifier started" : u"") + u")");
-    played = Play(agent, scenario, context, errors);
-  } else {
-    played = Play(agent, scenario, context, errors);
+  }
+  const bool played = Play(agent, scenario, context, errors);
+  if (started == winerr::kSuccess) {  // a hub that cannot start stops itself
     product.Stop();
     agent.RunUntilIdle();
   }
