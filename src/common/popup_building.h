@@ -1,7 +1,7 @@
 #pragma once
 // What every notifier needs to make popups: its registered popup types, its handle group, and the one
 // build-and-show sequence of a toast: make a handle, fill its pages from their table
-// (common/popup_spec.h), add it to the group, show it on the popup's route, and give back the
+// (common/popup_table.h), add it to the group, show it on the popup's route, and give back the
 // notifier's reference unless the notifier keeps the popup.
 
 #include <array>
@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "common/popup_handle_holder.h"
-#include "common/popup_spec.h"
+#include "common/popup_table.h"
 #include "host/popup_controller.h"
 #include "hub/notifications.h"
 
