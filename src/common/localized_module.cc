@@ -1,10 +1,14 @@
 #include "common/localized_module.h"
 
+#include <algorithm>
+
+#include "common/logging.h"
 #include "common/module_directory.h"
 #include "common/product_info_binding.h"
 #include "common/registry_read.h"
 #include "platform/debug_output.h"
 #include "platform/module.h"
+#include "host/errors.h"
 #include "platform/registry.h"
 
 namespace common {
@@ -20,6 +24,15 @@ constexpr std::u16string_view kAntispamFolder = u"antispam32";
 // The SetID key as the platform lets us read it: the default view first, then the 64-bit one.
 reg::View SetIdView() {
   return reg::OpenKey(reg::Hive::kUsers, kSetIdKey) == 0 ? reg::View::kDefault : reg::View::k64Bit;
+}
+
+// Letters, digits and hyphens, as language tags are written ("en-us", "zh-Hant-TW").
+bool IsLanguageTag(std::u16string_view text) {
+  constexpr size_t kMaxTagLength = 35;
+  if (text.empty() || text.size() > kMaxTagLength) return false;
+  return std::all_of(text.begin(), text.end(), [](char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-';
+  });
 }
 
 std::u16string Lower(std::u16string text) {
@@ -55,12 +68,28 @@ std::u16string ModulePath(const std::u16string& folder, const std::u16string& ba
   return folder + u"ui" + sep + (IsRightToLeft() ? u"rtl" : u"ltr") + sep + base + u".ui";
 }
 
+// The module at `path`; one that is there but cannot be read is logged and treated as missing.
+platform::ResourceModule Load(const std::u16string& path, uint32_t flags) {
+  uint32_t error = 0;
+  platform::ResourceModule module = platform::ResourceModule::Load(path, flags, &error);
+  if (error != winerr::kSuccess && error != winerr::kFileNotFound && error != winerr::kPathNotFound) {
+    logging::Printf(logging::kLevelWarning, u"LoadLocalizedModule", u"Cannot read %s, err: %u", path.c_str(), error);
+  }
+  return module;
+}
+
 }  // namespace
 
 std::u16string UserInterfaceLanguage() {
   std::error_code error;
   std::u16string language = RegistryReadString(reg::Hive::kUsers, kSetIdKey, u"wslibsite_lang", error, SetIdView());
-  return error || language.empty() ? std::u16string(kDefaultLanguage) : language;
+  if (error || language.empty()) return std::u16string(kDefaultLanguage);
+  // The language names a folder: anything but a language tag could lead the path anywhere.
+  if (!IsLanguageTag(language)) {
+    logging::LogError(u"UserInterfaceLanguage", u"The user interface language is not a language tag; using en-us");
+    return std::u16string(kDefaultLanguage);
+  }
+  return language;
 }
 
 bool IsRightToLeft() {
@@ -71,10 +100,7 @@ bool IsRightToLeft() {
 platform::ResourceModule LoadLocalizedModule(const char16_t* module_name, bool language_file, uint32_t flags) {
   const std::u16string base = BaseName(module_name);
   const std::u16string module_folder = GetModuleDirectory();
-  uint32_t error = 0;
-  if (auto module = platform::ResourceModule::Load(ModulePath(module_folder, base, language_file), flags, &error)) {
-    return module;
-  }
+  if (auto module = Load(ModulePath(module_folder, base, language_file), flags)) return module;
 
   std::u16string product_folder = ReadProductText(kTextProductFolder, kSectionDesktop);
   if (product_folder.empty()) return {};
@@ -84,15 +110,14 @@ platform::ResourceModule LoadLocalizedModule(const char16_t* module_name, bool l
   if (lower_folder.size() >= antispam.size() && lower_folder.ends_with(antispam)) product_folder += antispam;
 
   const std::u16string path = ModulePath(product_folder, base, language_file);
-  auto module = platform::ResourceModule::Load(path, flags, &error);
+  auto module = Load(path, flags);
   if (module) platform::DebugOutput(path);
   return module;
 }
 
 platform::ResourceModule LoadCommonCssModule() {
   if (auto module = LoadLocalizedModule(u"ambrel.dll", false, 0)) return module;
-  uint32_t error = 0;
-  if (auto module = platform::ResourceModule::Load(GetModuleDirectory() + u"ambrel.dll", 0, &error)) return module;
+  if (auto module = Load(GetModuleDirectory() + u"ambrel.dll", 0)) return module;
   return LoadLocalizedModule(nullptr, false, kLoadAsResources);
 }
 

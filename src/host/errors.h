@@ -20,6 +20,7 @@ inline constexpr uint32_t kModNotFound = 126;
 inline constexpr uint32_t kProcNotFound = 127;
 inline constexpr uint32_t kBadArguments = 160;
 inline constexpr uint32_t kBadExeFormat = 193;
+inline constexpr uint32_t kFileTooLarge = 223;
 inline constexpr uint32_t kMoreData = 234;
 inline constexpr uint32_t kTimeout = 1460;
 inline constexpr uint32_t kNoInterface = 632;  // a protection interface is missing

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -42,6 +43,12 @@ class File {
   explicit File(intptr_t native) : native_(native) {}
   intptr_t native_ = kClosed;  // the system's file descriptor or handle
 };
+
+// Reads the whole regular file at `path` into `*bytes`, never blocking on the open (a FIFO, a device):
+// anything but a regular file (a folder, a FIFO, a device, through links too) answers 5 (access
+// denied), a file of more than `max_bytes` answers 223 (file too large) and nothing is read. `*bytes` is
+// left empty on failure.
+uint32_t ReadRegularFile(const std::u16string& path, size_t max_bytes, std::vector<uint8_t>* bytes);
 
 // Renames `from` to `to`, replacing a file at `to` in one step, and answers once the rename is durable.
 uint32_t RenameReplacing(const std::u16string& from, const std::u16string& to);

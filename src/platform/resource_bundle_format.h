@@ -8,6 +8,7 @@
 //
 // Bundles come from files on disk and are untrusted: readers check every count against what is left.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace platform::bundle {
@@ -16,5 +17,8 @@ inline constexpr char kMagic[4] = {'Q', 'V', 'R', 'B'};
 inline constexpr uint32_t kVersion = 1;
 // Upper bounds that no real module reaches; larger counts mark a damaged file.
 inline constexpr uint32_t kMaxEntries = 1u << 20;
+// A module's file: string tables take a few hundred kilobytes, style modules with their images a few
+// megabytes; a larger file is not read.
+inline constexpr size_t kMaxFileBytes = 16u << 20;
 
 }  // namespace platform::bundle

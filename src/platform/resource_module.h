@@ -22,7 +22,8 @@ class ResourceModule {
 
   // Loads the module at `path` as data (`flags` are the platform's load flags; data-only loading is the
   // only kind here). A resource-only library named "x.dll" is the bundle file "x.res" here. Empty with
-  // `*error` set when the file is missing or malformed.
+  // `*error` set when the file is missing (2), not a regular file (5), larger than any module (223) or
+  // malformed (193); nothing blocks and nothing throws.
   static ResourceModule Load(const std::u16string& path, uint32_t flags, uint32_t* error);
   // A module made from bundle bytes; empty when they are malformed.
   static ResourceModule FromBundle(std::span<const uint8_t> bytes);

@@ -17,6 +17,9 @@
 #include "common/product_info_binding.h"
 #include "platform/module.h"
 #include "platform/registry.h"
+#include "support/hang_watchdog.h"
+#include "support/log_capture.h"
+#include "support/hostile_files.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -124,6 +127,66 @@ TEST_F(LocalizedModuleTest, ABrokenModuleIsNotLoaded) {
   const char bytes[] = {'Q', 'V', 'R', 'B', 1, 0, 0, 0, 5, 0, 0, 0, 1, 0, 0, 0, 100, 0, 0, 0};
   std::ofstream(path, std::ios::binary).write(bytes, sizeof bytes);
   EXPECT_FALSE(common::LoadLocalizedModule(kModule, true, common::kLoadAsResources));
+}
+
+TEST_F(LocalizedModuleTest, ALanguageThatIsNoLanguageTagIsLoggedAndTheDefaultUsed) {
+  // A module where a language of "../evil" would lead from the product's "lang" folder.
+  PlaceModule(product_.path() / "evil/brenwick.txtui");
+  test::LogCapture log;
+  for (const char16_t* language : {u"../evil", u"en-us/../../evil", u"en us", u"ja-jp\\..", u"xx\u00e9"}) {
+    SetLanguage(language);
+    EXPECT_EQ(common::UserInterfaceLanguage(), u"en-us") << agent::ToUtf8(language);
+    const auto module = common::LoadLocalizedModule(kModule, true, common::kLoadAsResources);
+    ASSERT_TRUE(module);
+    EXPECT_EQ(fs::path(PathOf(module)), ModuleFolder() / "lang/en-us/brenwick.txtui");
+  }
+  EXPECT_TRUE(log.Has("UserInterfaceLanguage", "The user interface language is not a language tag; using en-us"));
+  SetLanguage(u"zh-Hant-TW");
+  EXPECT_EQ(common::UserInterfaceLanguage(), u"zh-Hant-TW") << "letters, digits and hyphens make a tag";
+}
+
+class HostileModuleTest : public LocalizedModuleTest, public ::testing::WithParamInterface<test::HostileFile> {};
+
+// The product's folder holds the only module of the language, and it is not a file one can read.
+TEST_P(HostileModuleTest, IsTreatedAsMissingWithoutBlockingOrThrowing) {
+  SetLanguage(u"xx-hostile");
+  const fs::path path = product_.path() / "lang/xx-hostile/brenwick.txtui";
+  fs::create_directories(path.parent_path());
+  test::MakeHostileFile(GetParam(), path);
+  test::RunOrReportHang("loading a hostile string module", std::chrono::seconds(60), [] {
+    EXPECT_FALSE(common::LoadLocalizedModule(kModule, true, common::kLoadAsResources));
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, HostileModuleTest,
+                         ::testing::Values(test::HostileFile::kFolder, test::HostileFile::kFifo,
+                                           test::HostileFile::kLinkToEndlessDevice),
+                         [](const auto& info) { return std::string(test::HostileFileName(info.param)); });
+
+TEST_F(LocalizedModuleTest, AModuleLargerThanAnyStringTableIsNotLoaded) {
+  SetLanguage(u"xx-huge");
+  const fs::path path = product_.path() / "lang/xx-huge/brenwick.txtui";
+  fs::create_directories(path.parent_path());
+  // A well-formed bundle of one string of 9 million characters: 18 MB, more than a string module may be.
+  const uint32_t chars = 9'000'000;
+  std::ofstream file(path, std::ios::binary);
+  const auto u32 = [&file](uint32_t v) {
+    const char bytes[] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+    file.write(bytes, 4);
+  };
+  file.write("QVRB", 4);
+  u32(1);
+  u32(1);
+  u32(155);
+  u32(chars);
+  file << std::string(size_t{chars} * 2, 'a');
+  u32(0);
+  file.close();
+  EXPECT_FALSE(common::LoadLocalizedModule(kModule, true, common::kLoadAsResources));
+  fs::remove(path);
+  fs::create_directory_symlink(ModuleFolder() / "lang/en-us", product_.path() / "lang/xx-link");
+  SetLanguage(u"xx-link");
+  EXPECT_TRUE(common::LoadLocalizedModule(kModule, true, common::kLoadAsResources)) << "a link to a module is read";
 }
 
 class ProductInfoBindingTest : public LocalizedModuleTest {};

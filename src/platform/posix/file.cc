@@ -1,9 +1,11 @@
 #include "platform/file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -75,6 +77,41 @@ uint32_t File::Close() {
   // The descriptor is gone after close() whatever it answers, so it is never closed twice.
   const int result = close(static_cast<int>(std::exchange(native_, kClosed)));
   return result == 0 || errno == EINTR ? winerr::kSuccess : LastError();
+}
+
+uint32_t ReadRegularFile(const std::u16string& path, size_t max_bytes, std::vector<uint8_t>* bytes) {
+  bytes->clear();
+  // Non-blocking, so that a FIFO without a writer answers at once instead of waiting for one.
+  const int descriptor = open(NativePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) return LastError();
+  const struct Closer {
+    int descriptor;
+    ~Closer() { close(descriptor); }
+  } closer{descriptor};
+  struct stat status {};
+  if (fstat(descriptor, &status) != 0) return LastError();
+  if (!S_ISREG(status.st_mode)) return winerr::kAccessDenied;
+  if (static_cast<uint64_t>(status.st_size) > max_bytes) return winerr::kFileTooLarge;
+  // Read up to one byte more than allowed: a file that grew since it was measured is refused too.
+  std::vector<uint8_t> content(static_cast<size_t>(status.st_size) + 1);
+  size_t filled = 0;
+  for (;;) {
+    if (filled == content.size()) {
+      if (content.size() > max_bytes) return winerr::kFileTooLarge;
+      content.resize(std::min(content.size() * 2, max_bytes + 1));
+    }
+    const ssize_t n = read(descriptor, content.data() + filled, content.size() - filled);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return LastError();
+    }
+    if (n == 0) break;
+    filled += static_cast<size_t>(n);
+  }
+  if (filled > max_bytes) return winerr::kFileTooLarge;
+  content.resize(filled);
+  *bytes = std::move(content);
+  return winerr::kSuccess;
 }
 
 uint32_t RenameReplacing(const std::u16string& from, const std::u16string& to) {

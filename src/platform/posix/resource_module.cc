@@ -1,10 +1,9 @@
 #include "platform/resource_module.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "host/errors.h"
+#include "platform/file.h"
 #include "platform/resource_bundle_format.h"
 #include "platform/text.h"
 
@@ -110,12 +109,11 @@ ResourceModule ResourceModule::FromBundle(std::span<const uint8_t> bytes) {
 }
 
 ResourceModule ResourceModule::Load(const std::u16string& path, uint32_t /*flags*/, uint32_t* error) {
-  std::ifstream file(Utf16ToUtf8(BundleFileName(path)), std::ios::binary);
-  if (!file) {
-    *error = winerr::kFileNotFound;
+  std::vector<uint8_t> bytes;
+  if (const uint32_t read = ReadRegularFile(BundleFileName(path), bundle::kMaxFileBytes, &bytes)) {
+    *error = read;
     return {};
   }
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   ResourceModule module = FromBundle(bytes);
   if (!module) {
     *error = winerr::kBadExeFormat;
