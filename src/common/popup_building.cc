@@ -14,23 +14,44 @@ std::u16string_view ValueAt(std::span<const std::u16string_view> values, uint8_t
   return index < values.size() ? values[index] : std::u16string_view();
 }
 
-std::u16string Resolve(INotificationsInternal& hub, const Text& text, std::span<const std::u16string_view> values) {
+std::u16string Compose(INotificationsInternal& hub, const Text& text, std::span<const std::u16string_view> values,
+                       bool* cut) {
+  const std::u16string_view value = ValueAt(values, text.value());
   switch (text.kind()) {
     case Text::Kind::kNone: return {};
     case Text::Kind::kString: return hub.LoadString(text.id());
     case Text::Kind::kStringWithValue:
-      return common::ReplaceAll(hub.LoadString(text.id()), text.token(), ValueAt(values, text.value()));
-    case Text::Kind::kFormattedString:
-      return common::FormatWideArgs(hub.LoadString(text.id()), ValueAt(values, text.value()));
-    case Text::Kind::kValue: return std::u16string(ValueAt(values, text.value()));
+      return common::ReplaceAll(hub.LoadString(text.id()), text.token(), value, kMaxTextLength, cut);
+    case Text::Kind::kFormattedString: return common::FormatWideArgs(hub.LoadString(text.id()), value);
+    case Text::Kind::kValue: return std::u16string(value);
   }
   return {};
+}
+
+// The text as the page shows it, no longer than kMaxTextLength.
+std::u16string Resolve(const Target& target, const Text& text, std::span<const std::u16string_view> values) {
+  bool cut = false;
+  std::u16string resolved = Compose(target.hub, text, values, &cut);
+  if (resolved.size() > kMaxTextLength) {
+    resolved.resize(kMaxTextLength);
+    cut = true;
+  }
+  if (cut) {
+    if (text.kind() == Text::Kind::kValue) {
+      logging::Printf(logging::kLevelWarning, target.function, u"A value was cut to %u characters",
+                      static_cast<uint32_t>(kMaxTextLength));
+    } else {
+      logging::Printf(logging::kLevelWarning, target.function, u"The text of string %u was cut to %u characters",
+                      text.id(), static_cast<uint32_t>(kMaxTextLength));
+    }
+  }
+  return resolved;
 }
 
 void Fill(const Target& target, Handle& handle, const Page& page, std::span<const std::u16string_view> values,
           const HandlerMaker& make_handler) {
   PageBuilder& builder = handle.Page(target.types[page.type]);
-  const auto text = [&](const Text& t) { return Resolve(target.hub, t, values); };
+  const auto text = [&](const Text& t) { return Resolve(target, t, values); };
   if (page.handler) {
     if (EventHandler* handler = make_handler(page)) builder.SetEventHandler(handler);
   }

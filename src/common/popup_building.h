@@ -71,6 +71,10 @@ class group_holder {
   HandleGroup* group_ = nullptr;
 };
 
+// The longest text a page shows. Translations and the values that come with events are untrusted; a
+// longer text is cut and the cut logged.
+inline constexpr size_t kMaxTextLength = 32768;
+
 // Where a notifier's popups go: its hub, the types its tables name by index, its handle group (or
 // none), and the name failures while filling are logged under.
 struct Target {

@@ -2,15 +2,25 @@
 
 namespace common {
 
-std::u16string ReplaceAll(std::u16string_view text, std::u16string_view token, std::u16string_view value) {
-  if (token.empty()) return std::u16string(text);
+std::u16string ReplaceAll(std::u16string_view text, std::u16string_view token, std::u16string_view value,
+                          size_t max_length, bool* cut) {
   std::u16string out;
+  const auto append = [&](std::u16string_view part) {
+    const size_t room = max_length - out.size();
+    out.append(part.substr(0, room));
+    return part.size() <= room;
+  };
+  bool whole = true;
   size_t from = 0;
-  for (size_t at = text.find(token); at != std::u16string_view::npos; at = text.find(token, from)) {
-    out.append(text.substr(from, at - from)).append(value);
-    from = at + token.size();
+  if (!token.empty()) {
+    for (size_t at = text.find(token); whole && at != std::u16string_view::npos; at = text.find(token, from)) {
+      whole = append(text.substr(from, at - from)) && append(value);
+      from = at + token.size();
+    }
   }
-  return out.append(text.substr(from));
+  if (whole) whole = append(text.substr(from));
+  if (cut != nullptr) *cut = !whole;
+  return out;
 }
 
 std::u16string ToDecimal(uint64_t value) {

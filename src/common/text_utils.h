@@ -7,8 +7,12 @@
 
 namespace common {
 
-// `text` with every `token` replaced by `value`; text inserted from `value` is not searched again.
-std::u16string ReplaceAll(std::u16string_view text, std::u16string_view token, std::u16string_view value);
+// `text` with every `token` replaced by `value`; text inserted from `value` is not searched again. The
+// result stops at `max_length` characters (translations and values are untrusted: a token repeated
+// ten thousand times and a long value would otherwise make hundreds of millions); `*cut` says whether
+// it stopped short.
+std::u16string ReplaceAll(std::u16string_view text, std::u16string_view token, std::u16string_view value,
+                          size_t max_length = std::u16string::npos, bool* cut = nullptr);
 
 // `value` in decimal.
 std::u16string ToDecimal(uint64_t value);

@@ -19,6 +19,7 @@
 #include "platform/registry.h"
 #include "support/hang_watchdog.h"
 #include "support/log_capture.h"
+#include "support/string_bundle.h"
 #include "support/hostile_files.h"
 #include "support/temp_folder.h"
 
@@ -168,20 +169,7 @@ TEST_F(LocalizedModuleTest, AModuleLargerThanAnyStringTableIsNotLoaded) {
   const fs::path path = product_.path() / "lang/xx-huge/brenwick.txtui";
   fs::create_directories(path.parent_path());
   // A well-formed bundle of one string of 9 million characters: 18 MB, more than a string module may be.
-  const uint32_t chars = 9'000'000;
-  std::ofstream file(path, std::ios::binary);
-  const auto u32 = [&file](uint32_t v) {
-    const char bytes[] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
-    file.write(bytes, 4);
-  };
-  file.write("QVRB", 4);
-  u32(1);
-  u32(1);
-  u32(155);
-  u32(chars);
-  file << std::string(size_t{chars} * 2, 'a');
-  u32(0);
-  file.close();
+  test::WriteStringModule(path, {{155, std::u16string(9'000'000, u'a')}});
   EXPECT_FALSE(common::LoadLocalizedModule(kModule, true, common::kLoadAsResources));
   fs::remove(path);
   fs::create_directory_symlink(ModuleFolder() / "lang/en-us", product_.path() / "lang/xx-link");

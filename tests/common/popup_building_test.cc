@@ -14,8 +14,12 @@
 #include "common/popup_handler_base.h"
 #include "common/text_utils.h"
 #include "common/wformat.h"
+#include "platform/module.h"
+#include "platform/registry.h"
 #include "support/log_capture.h"
 #include "support/started_hub.h"
+#include "support/string_bundle.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -181,6 +185,35 @@ TEST_F(PopupBuildingTest, AFailureWhileFillingIsLoggedAndThePopupStillShows) {
   EXPECT_TRUE(log.Has("PopupBuildingTest::Show", "std::bad_alloc"));
   EXPECT_THAT(Page(0).calls, ::testing::IsEmpty()) << "the page was left as it was";
   EXPECT_EQ(view_.display_time_s, 12u);
+}
+
+// A translation that repeats "{0}" and a component that sends a long name must not make a popup text
+// of hundreds of millions of characters.
+TEST(PopupTextLimitTest, AReplacementIsCutAtTheLimitAndTheCutLogged) {
+  agent::Agent agent(agent::Mode::kManual);
+  test::TempFolder product;
+  std::u16string repeated;
+  for (int i = 0; i < 10'000; ++i) repeated += u"{0}";
+  // The hub built into this program loads the string module named after the program.
+  uint32_t error = 0;
+  const std::string program = std::filesystem::path(agent::ToUtf8(platform::ThisModulePath(&error))).stem().string();
+  test::WriteStringModule(product.path() / "lang/xx-long" / (program + ".txtui"), {{156, repeated}});
+  agent.SetProductText(400, u"Desktop", agent::FromUtf8(product.path().string() + "/"));
+  platform::registry::WriteString(platform::registry::Hive::kUsers, u".DEFAULT\\Software\\SetID", u"wslibsite_lang",
+                                  u"xx-long");
+  test::LogCapture log;
+  {
+    test::StartedHub hub(agent);
+    const popup::PopupType types[] = {hub.popups().RegisterPopupType()};
+    constexpr popup::Popup kPopup{.pages = {{.type = 0, .text = Text::StringWithValue(156)}},
+                                  .route = popup::Route::kForce};
+    const std::u16string name(32'000, u'n');
+    popup::BuildAndShow({hub.internal(), types, nullptr, u"PopupTextLimitTest"}, kPopup, {name}, nullptr);
+    agent.RunUntilIdle();
+    EXPECT_EQ(agent.popups().Find(agent::kLastShown)->pages.at(0).text.size(), popup::kMaxTextLength);
+    hub.popups().UnregisterPopupType(types[0]);
+  }
+  EXPECT_TRUE(log.Has("PopupTextLimitTest", "The text of string 156 was cut to 32768 characters"));
 }
 
 }  // namespace
