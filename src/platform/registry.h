@@ -9,7 +9,8 @@
 // On Linux the registry is one SQLite database file. A host process may choose the file by exporting
 // kBrenwickRegistryPathSymbol (below); otherwise the environment variable BRENWICK_REGISTRY_DB names it,
 // else $XDG_CONFIG_HOME/brenwick/registry.db or ~/.config/brenwick/registry.db. The choice is made
-// again for every operation. Safe from any thread and from several processes at once.
+// again for every operation. Safe from any thread and from several processes at once. Reads need no
+// write access, change nothing and never wait long: a store another program keeps locked answers 1460.
 
 #include <cstdint>
 #include <span>

@@ -11,6 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include <sqlite3.h>
+
+#include <fstream>
+
 #include "support/temp_folder.h"
 
 namespace {
@@ -311,6 +315,39 @@ TEST_F(RegistryTest, AStoreThatCannotBeOpenedFailsEveryOperation) {
   // Access denied, as for any folder opened as a file; a read is not mistaken for an empty registry.
   EXPECT_EQ(reg::WriteDword(Hive::kUsers, u"Key", u"value", 1), kAccessDenied);
   EXPECT_EQ(reg::ReadDword(Hive::kUsers, u"Key", u"value", &read), kAccessDenied);
+}
+
+// Reading creates nothing and changes nothing: an empty file stays empty, a database in another journal
+// mode stays in it, and a database without the registry's tables is an empty registry.
+TEST_F(RegistryTest, ReadingChangesNothingInTheFile) {
+  { std::ofstream touch(path_); }
+  uint32_t read = 0;
+  EXPECT_EQ(reg::ReadDword(Hive::kUsers, u"Key", u"value", &read), kFileNotFound);
+  EXPECT_EQ(std::filesystem::file_size(path_), 0u) << "an empty file is not made into a database";
+  EXPECT_EQ(reg::OpenKey(Hive::kUsers, u"Key"), kFileNotFound);
+  EXPECT_EQ(std::filesystem::file_size(path_), 0u);
+
+  ASSERT_EQ(reg::WriteDword(Hive::kUsers, u"Key", u"value", 7), 0u);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  ASSERT_EQ(reg::ReadDword(Hive::kUsers, u"Key", u"value", &read), 0u);
+  EXPECT_EQ(read, 7u);
+  EXPECT_FALSE(std::filesystem::exists(path_ + "-wal")) << "a read does not switch the database to a write-ahead log";
+}
+
+// Another process holding the database locked for writing: a read answers instead of waiting for it.
+TEST_F(RegistryTest, AReadOfALockedDatabaseAnswersATimeOut) {
+  ASSERT_EQ(reg::WriteDword(Hive::kUsers, u"Key", u"value", 7), 0u);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode = DELETE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  uint32_t read = 0;
+  EXPECT_EQ(reg::ReadDword(Hive::kUsers, u"Key", u"value", &read), 1460u);
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  EXPECT_EQ(reg::ReadDword(Hive::kUsers, u"Key", u"value", &read), 0u);
 }
 
 }  // namespace

@@ -15,8 +15,11 @@ constexpr uint32_t kDiskFull = 112;
 constexpr uint32_t kRegistryCorrupt = 1015;
 constexpr uint32_t kRegistryIoFailed = 1016;
 
-// How long an operation waits for another connection (thread or process) to finish its write.
-constexpr int kBusyTimeoutMs = 10000;
+// How long a write waits for another connection (thread or process) to finish its write. A read waits
+// only a moment: readers of the write-ahead log never wait for writers, and a database another program
+// keeps locked must not stall the product; the read then answers 1460 and the value counts as missing.
+constexpr int kWriteBusyTimeoutMs = 10000;
+constexpr int kReadBusyTimeoutMs = 100;
 
 // Keys and values are found by their folded names (blobs of UTF-16 code units); the names as written are
 // kept beside them for people reading the file.
@@ -59,8 +62,10 @@ uint32_t WinErrorFromSqlite(sqlite3* db, int result) {
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB: return kRegistryCorrupt;
     case SQLITE_FULL: return kDiskFull;
-    case SQLITE_CANTOPEN: {
-      // ENOENT: no database yet (an empty registry when reading).
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR: {
+      // The system's reason when it gave one: ENOENT, no database yet (an empty registry when reading);
+      // EISDIR, a folder where the file should be.
       const int system_error = db != nullptr ? sqlite3_system_errno(db) : 0;
       return system_error != 0 ? WinErrorFromErrno(system_error) : kRegistryIoFailed;
     }
@@ -114,9 +119,9 @@ RegistryConnection RegistryConnection::Open(Purpose purpose, uint32_t* error) {
     *error = winerr::kPathNotFound;
     return RegistryConnection(nullptr);
   }
-  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
-  if (purpose == Purpose::kWrite) {
-    flags |= SQLITE_OPEN_CREATE;
+  const bool write = purpose == Purpose::kWrite;
+  int flags = (write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
+  if (write) {
     // A folder that cannot be made shows as the open's failure below.
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
@@ -126,10 +131,20 @@ RegistryConnection RegistryConnection::Open(Purpose purpose, uint32_t* error) {
   RegistryConnection connection(db);  // SQLite hands out a connection to close even when opening fails
   *error = result == SQLITE_OK ? winerr::kSuccess : WinErrorFromSqlite(db, result);
   if (*error == winerr::kSuccess) {
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    *error = connection.Execute(kSchema);
+    sqlite3_busy_timeout(db, write ? kWriteBusyTimeoutMs : kReadBusyTimeoutMs);
+    // Reading creates nothing: a file without the registry's tables is an empty registry.
+    *error = write ? connection.Execute(kSchema) : connection.HasTables();
   }
   return *error == winerr::kSuccess ? std::move(connection) : RegistryConnection(nullptr);
+}
+
+uint32_t RegistryConnection::HasTables() {
+  uint32_t error = winerr::kSuccess;
+  RegistryStatement query =
+      Prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'registry_values'", &error);
+  if (error != winerr::kSuccess) return error;
+  if (query.Step(&error)) return winerr::kSuccess;
+  return error != winerr::kSuccess ? error : winerr::kFileNotFound;
 }
 
 RegistryStatement RegistryConnection::Prepare(const char* sql, uint32_t* error) {

@@ -49,7 +49,7 @@ class RegistryStatement {
 class RegistryConnection {
  public:
   enum class Purpose {
-    kRead,   // a missing database file is an empty registry: answers 2 and creates nothing
+    kRead,   // opened read-only; a missing file or one without the tables is an empty registry (2)
     kWrite,  // creates the file and its folder when missing
   };
 
@@ -86,6 +86,8 @@ class RegistryConnection {
  private:
   explicit RegistryConnection(sqlite3* db) : db_(db) {}
   uint32_t Execute(const char* sql);
+  // 0 when the registry's tables are there, 2 when not.
+  uint32_t HasTables();
   sqlite3* db_;
 };
 
