@@ -25,7 +25,8 @@ std::u16string TemporaryPathFor(const std::u16string& path) {
 
 }  // namespace
 
-AtomicFileWriter::AtomicFileWriter(std::u16string path, std::error_code& error) : path_(std::move(path)) {
+AtomicFileWriter::AtomicFileWriter(std::u16string path, std::error_code& error)
+    : path_(platform::FollowLinks(path)) {
   uint32_t result = kFileExists;
   for (int attempt = 0; attempt < kNameAttempts && result == kFileExists; ++attempt) {
     temporary_path_ = TemporaryPathFor(path_);
@@ -34,6 +35,11 @@ AtomicFileWriter::AtomicFileWriter(std::u16string path, std::error_code& error) 
   if (result != winerr::kSuccess) {
     temporary_path_.clear();  // nothing was created
     error = winapi::make_win_error_code(result);
+    return;
+  }
+  if (const uint32_t copied = file_.CopyPermissionsOf(path_)) {
+    Discard();
+    error = winapi::make_win_error_code(copied);
     return;
   }
   error.clear();

@@ -2,7 +2,8 @@
 // Replacing a file as a whole (state files): the new content goes to a temporary file in the same
 // folder, is flushed to the device and renamed over the old file. Readers and a crash see the old
 // file or the new one, never a part of the new one; a failure at any step leaves the old file as it was
-// and removes the temporary file.
+// and removes the temporary file. The new file keeps the old one's permissions, and a link is written
+// through: the file it names is replaced and the link stays.
 
 #include <cstddef>
 #include <span>

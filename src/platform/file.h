@@ -34,6 +34,8 @@ class File {
   uint32_t Write(const void* data, size_t size, size_t* written);
   // Pushes what was written to the storage device.
   uint32_t Flush();
+  // Gives the file the permissions of the file at `path`; nothing (and 0) when there is none there.
+  uint32_t CopyPermissionsOf(const std::u16string& path);
   // Closes the file and answers the error the close reports (a write the system had deferred can fail
   // here); 0 when nothing is open.
   uint32_t Close();
@@ -50,7 +52,13 @@ class File {
 // left empty on failure.
 uint32_t ReadRegularFile(const std::u16string& path, size_t max_bytes, std::vector<uint8_t>* bytes);
 
-// Renames `from` to `to`, replacing a file at `to` in one step, and answers once the rename is durable.
+// The file a path names once its links are followed (the path itself when it is no link, or names
+// nothing).
+std::u16string FollowLinks(const std::u16string& path);
+
+// Renames `from` to `to`, replacing a file at `to` in one step. Answers the rename's result: once the
+// rename succeeded the new file is in place, and a failure to make the rename durable afterwards (to
+// flush the folder) does not undo it.
 uint32_t RenameReplacing(const std::u16string& from, const std::u16string& to);
 
 // Removes the file at `path`.

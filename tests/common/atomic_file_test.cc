@@ -111,4 +111,46 @@ TEST_F(AtomicFileTest, AReadOnlyFolderKeepsTheOldFile) {
   EXPECT_EQ(Contents(state_), "{\"old\":true}");
 }
 
+TEST_F(AtomicFileTest, TheReplacedFileKeepsItsPermissions) {
+  namespace fs = std::filesystem;
+  WriteContents(state_, "{\"old\":true}");
+  fs::permissions(state_, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+  std::error_code error;
+  common::WriteFileAtomically(Path(state_), Bytes("{\"new\":1}"), error);
+  ASSERT_FALSE(error) << error.message();
+  EXPECT_EQ(fs::status(state_).permissions(), fs::perms::owner_read | fs::perms::owner_write)
+      << "a private state file stays private";
+}
+
+TEST_F(AtomicFileTest, ALinkIsWrittenThroughToTheFileItNames) {
+  namespace fs = std::filesystem;
+  fs::create_directory(folder_ / "real");
+  const fs::path target = folder_ / "real" / "profiles_popups.json";
+  WriteContents(target, "{\"old\":true}");
+  fs::create_symlink(target, state_);
+  std::error_code error;
+  common::WriteFileAtomically(Path(state_), Bytes("{\"new\":1}"), error);
+  ASSERT_FALSE(error) << error.message();
+  EXPECT_TRUE(fs::is_symlink(state_)) << "the link stays a link";
+  EXPECT_EQ(Contents(target), "{\"new\":1}");
+  EXPECT_EQ(Names(folder_.path()), (std::vector<std::string>{"profiles_popups.json", "real"}));
+  EXPECT_EQ(Names(folder_ / "real"), (std::vector<std::string>{"profiles_popups.json"})) << "no temporary file left";
+}
+
+// The new content is in place once the rename succeeded: a folder that cannot be flushed afterwards
+// (here: one the user may write into but not read) does not make the replacement a failure.
+TEST_F(AtomicFileTest, AFailureAfterTheRenameIsNotReportedAsAFailedReplacement) {
+  namespace fs = std::filesystem;
+  WriteContents(state_, "{\"old\":true}");
+  fs::permissions(folder_.path(), fs::perms::owner_write | fs::perms::owner_exec, fs::perm_options::replace);
+  std::error_code listing;
+  fs::directory_iterator probe(folder_.path(), listing);
+  if (!listing) GTEST_SKIP() << "this user reads folders it has no read permission for (root): nothing fails after the rename";
+  std::error_code error;
+  common::WriteFileAtomically(Path(state_), Bytes("{\"new\":1}"), error);
+  EXPECT_FALSE(error) << error.message();
+  fs::permissions(folder_.path(), fs::perms::owner_all, fs::perm_options::replace);
+  EXPECT_EQ(Contents(state_), "{\"new\":1}");
+}
+
 }  // namespace

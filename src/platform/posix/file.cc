@@ -21,13 +21,12 @@ std::string NativePath(const std::u16string& path) { return Utf16ToUtf8(path); }
 uint32_t LastError() { return posix::WinErrorFromErrno(errno); }
 
 // A rename is durable once the folder that holds the new name is on the device.
-uint32_t FlushFolderOf(const std::string& path) {
+void FlushFolderOf(const std::string& path) {
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   const int descriptor = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor < 0) return LastError();
-  const uint32_t error = fsync(descriptor) == 0 ? winerr::kSuccess : LastError();
+  if (descriptor < 0) return;
+  fsync(descriptor);
   close(descriptor);
-  return error;
 }
 
 }  // namespace
@@ -114,10 +113,24 @@ uint32_t ReadRegularFile(const std::u16string& path, size_t max_bytes, std::vect
   return winerr::kSuccess;
 }
 
+uint32_t File::CopyPermissionsOf(const std::u16string& path) {
+  if (!IsOpen()) return winerr::kInvalidHandle;
+  struct stat status {};
+  if (stat(NativePath(path).c_str(), &status) != 0) return errno == ENOENT ? winerr::kSuccess : LastError();
+  return fchmod(static_cast<int>(native_), status.st_mode & 07777) == 0 ? winerr::kSuccess : LastError();
+}
+
+std::u16string FollowLinks(const std::u16string& path) {
+  std::error_code error;
+  const std::filesystem::path followed = std::filesystem::weakly_canonical(NativePath(path), error);
+  return error ? path : Utf8ToUtf16(followed.string());
+}
+
 uint32_t RenameReplacing(const std::u16string& from, const std::u16string& to) {
   const std::string target = NativePath(to);
   if (std::rename(NativePath(from).c_str(), target.c_str()) != 0) return LastError();
-  return FlushFolderOf(target);
+  FlushFolderOf(target);
+  return winerr::kSuccess;
 }
 
 uint32_t RemoveFile(const std::u16string& path) {
