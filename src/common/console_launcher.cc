@@ -38,7 +38,8 @@ Directory FindDirectory(const HostExecutable& host) {
   return {host.path.substr(0, separator + 1)};
 }
 
-// A path with blanks is one argument of a command line only inside quotes.
+// A path with blanks is one argument of a command line only inside quotes (the first argument of a
+// command line has no escapes: quotes only group in it).
 std::u16string QuotedIfBlank(std::u16string path) {
   if (path.find_first_of(u" \t") == std::u16string::npos) return path;
   return u"\"" + path + u"\"";
@@ -51,7 +52,10 @@ std::u16string NotificationArguments(uint64_t event_id) {
 }
 
 std::u16string TaskArguments(int32_t page, uint32_t task, std::u16string_view parameter) {
-  return common::FormatWideArgs(u"sett%d task%u tparam%s", page, task, parameter);
+  // The parameter comes from outside (an application's path, an id): it stays one argument, "tparam"
+  // followed by it, whatever blanks or quotes it holds; a plain value is written as it is.
+  const std::u16string tparam = platform::QuoteCommandLineArgument(u"tparam" + std::u16string(parameter));
+  return common::FormatWideArgs(u"sett%d task%u %s", page, task, tparam);
 }
 
 HostExecutable ThisHostExecutable() {

@@ -19,7 +19,8 @@ std::u16string GetProcessDirectory(uint32_t& error);
 uint32_t OpenHalvorn(const char16_t* arguments);
 // "source:popup selectevent:<event id>".
 uint32_t OpenHalvornNotification(uint64_t event_id);
-// "source:popup sett<page> task<task> tparam<parameter>".
+// "source:popup sett<page> task<task> tparam<parameter>"; "tparam<parameter>" stays one argument of
+// the console's command line, quoted when the parameter holds a blank, a tab or a quote.
 uint32_t OpenHalvornTask(int32_t page, uint32_t task, const std::u16string& parameter);
 
 struct vpn_app_helper_t {

@@ -32,6 +32,11 @@ namespace platform {
 // The result always has the program argument, possibly empty.
 std::vector<std::u16string> SplitCommandLine(std::u16string_view command_line);
 
+// `argument` written so that SplitCommandLine gives it back as one argument, whatever it holds: as it
+// is when it has no blank, tab or quote (and is not empty), else in quotes with its quotes and the
+// backslashes before them escaped. Not for the first argument, which follows rules of its own.
+std::u16string QuoteCommandLineArgument(std::u16string_view argument);
+
 // "x.exe" (any case) -> the platform's executable name, here "x"; other names are unchanged.
 std::u16string PlatformExecutableName(std::u16string_view name);
 

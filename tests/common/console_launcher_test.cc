@@ -50,6 +50,13 @@ std::vector<OpenCase> OpenCases() {
        [] { return OpenHalvornNotification(std::numeric_limits<uint64_t>::max()); },
        {"source:popup", "selectevent:18446744073709551615"}},
       {"Task", [] { return OpenHalvornTask(15, 912, u"77"); }, {"source:popup", "sett15", "task912", "tparam77"}},
+      // Values outside data may bring must stay one argument: no blank splits it, no quote escapes it.
+      {"TaskParameterWithBlanks",
+       [] { return OpenHalvornTask(15, 912, u"C:\\Program Files\\app one.exe"); },
+       {"source:popup", "sett15", "task912", "tparamC:\\Program Files\\app one.exe"}},
+      {"TaskParameterWithQuotes",
+       [] { return OpenHalvornTask(15, 912, u"1\" sett99 \"x\\"); },
+       {"source:popup", "sett15", "task912", "tparam1\" sett99 \"x\\"}},
       {"NegativePageLargeTask",
        [] { return OpenHalvornTask(-1, 4000000000u, u""); },
        {"source:popup", "sett-1", "task4000000000", "tparam"}},

@@ -44,8 +44,6 @@ void ReportStart(const char16_t* application, std::u16string_view command_line, 
   watcher(&start);
 }
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
-
 char16_t AsciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c; }
 
 // Owns one file descriptor.
@@ -219,52 +217,6 @@ std::vector<std::string> Utf8Arguments(const std::vector<std::u16string>& argume
 
 }  // namespace
 
-std::vector<std::u16string> SplitCommandLine(std::u16string_view line) {
-  // Windows ends a command line at its first null character; an argument cannot carry one here either.
-  line = line.substr(0, line.find(u'\0'));
-  std::vector<std::u16string> arguments;
-  size_t i = 0;
-
-  std::u16string program;
-  bool in_quotes = false;
-  for (; i < line.size() && (in_quotes || !IsBlank(line[i])); ++i) {
-    if (line[i] == u'"') {
-      in_quotes = !in_quotes;
-    } else {
-      program.push_back(line[i]);
-    }
-  }
-  arguments.push_back(std::move(program));
-
-  while (true) {
-    while (i < line.size() && IsBlank(line[i])) ++i;
-    if (i == line.size()) break;
-    std::u16string argument;
-    in_quotes = false;
-    while (true) {
-      size_t backslashes = 0;
-      for (; i < line.size() && line[i] == u'\\'; ++i) ++backslashes;
-      bool literal = true;
-      if (i < line.size() && line[i] == u'"') {
-        if (backslashes % 2 == 0) {
-          if (in_quotes && i + 1 < line.size() && line[i + 1] == u'"') {
-            ++i;  // "" inside quotes: one literal quote, still quoted
-          } else {
-            literal = false;
-            in_quotes = !in_quotes;
-          }
-        }
-        backslashes /= 2;
-      }
-      argument.append(backslashes, u'\\');
-      if (i == line.size() || (!in_quotes && IsBlank(line[i]))) break;
-      if (literal) argument.push_back(line[i]);
-      ++i;
-    }
-    arguments.push_back(std::move(argument));
-  }
-  return arguments;
-}
 
 std::u16string PlatformExecutableName(std::u16string_view name) {
   const auto suffix = kWindowsExecutableSuffix;
