@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "common/exception_guard.h"
 #include "host/event_queue.h"
 #include "host/work_item.h"
 
@@ -31,7 +32,7 @@ template <class Call>
 class task final : public EqWorkItem {
  public:
   explicit task(std::unique_ptr<Call> call) : call_(std::move(call)) {}
-  void Execute() override { (*call_)(); }
+  void Execute() override { common::Guarded(u"qv::framework::task", [this] { (*call_)(); }); }
 
  private:
   std::unique_ptr<Call> call_;
@@ -68,7 +69,9 @@ class EqWorkItemMember0 final : public EqWorkItemMember<T> {
  public:
   using Member = void (T::*)();
   EqWorkItemMember0(T* object, Member member) : EqWorkItemMember<T>(object), member_(member) {}
-  void Execute() override { (this->object_->*member_)(); }
+  void Execute() override {
+    common::Guarded(u"EqWorkItemMember0", [this] { (this->object_->*member_)(); });
+  }
 
  private:
   Member member_;
@@ -82,8 +85,10 @@ class EqWorkItemMember1 final : public EqWorkItemMember<T> {
   EqWorkItemMember1(T* object, const Arg& arg, Member member)
       : EqWorkItemMember<T>(object), arg_(arg), member_(member) {}
   void Execute() override {
-    const Arg copy = arg_;
-    (this->object_->*member_)(copy);
+    common::Guarded(u"EqWorkItemMember1", [this] {
+      const Arg copy = arg_;
+      (this->object_->*member_)(copy);
+    });
   }
 
  private:

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "common/exception_guard.h"
 #include "common/logging.h"
 #include "common/placeholders.h"
 #include "common/work_items.h"
@@ -48,7 +49,36 @@ void* CBrenwick::QueryInterface(const qv::Guid& iid) {
 
 void CBrenwick::Destroy() { delete this; }
 
+// The host's calls: no exception leaves them. One from Init or Start undoes what they did.
 uint32_t CBrenwick::Init(IServMain* serv_main) {
+  return common::Guarded(u"CBrenwick::Init", winerr::kFunctionFailed, [&] {
+    try {
+      return DoInit(serv_main);
+    } catch (...) {
+      UnInit();
+      throw;
+    }
+  });
+}
+
+uint32_t CBrenwick::Start() {
+  return common::Guarded(u"CBrenwick::Start", winerr::kFunctionFailed, [&] {
+    try {
+      return DoStart();
+    } catch (...) {
+      Stop();
+      throw;
+    }
+  });
+}
+
+uint32_t CBrenwick::Stop() { return common::Guarded(u"CBrenwick::Stop", winerr::kFunctionFailed, [&] { return DoStop(); }); }
+
+uint32_t CBrenwick::UnInit() {
+  return common::Guarded(u"CBrenwick::UnInit", winerr::kFunctionFailed, [&] { return DoUnInit(); });
+}
+
+uint32_t CBrenwick::DoInit(IServMain* serv_main) {
   static constexpr const char16_t* kFunction = u"CBrenwick::Init";
   const logging::tracer trace(kFunction);
   const auto fail = [&](uint32_t code) {
@@ -116,14 +146,16 @@ uint32_t CBrenwick::InitKarmaNotifier() {
 }
 
 uint32_t CBrenwick::_CreatePlugins() {
-  const logging::tracer trace(u"CBrenwick::_CreatePlugins");
-  for (auto& notifier : make_notifiers_()) {
-    if (notifier != nullptr) notifiers_.insert(std::move(notifier));
-  }
-  return winerr::kSuccess;
+  return common::Guarded(u"CBrenwick::_CreatePlugins", winerr::kOutOfMemory, [&] {
+    const logging::tracer trace(u"CBrenwick::_CreatePlugins");
+    for (auto& notifier : make_notifiers_()) {
+      if (notifier != nullptr) notifiers_.insert(std::move(notifier));
+    }
+    return winerr::kSuccess;
+  });
 }
 
-uint32_t CBrenwick::Start() {
+uint32_t CBrenwick::DoStart() {
   static constexpr const char16_t* kFunction = u"CBrenwick::Start";
   const logging::tracer trace(kFunction);
   if (!product_state_) {
@@ -145,7 +177,10 @@ uint32_t CBrenwick::Start() {
 
   int started = 0;
   for (auto it = notifiers_.begin(); it != notifiers_.end();) {
-    if ((*it)->Init(this, serv_main_) != 0) {
+    // A notifier whose Init throws has failed to start like one that answers a code.
+    const uint32_t code =
+        common::Guarded(kFunction, winerr::kFunctionFailed, [&] { return (*it)->Init(this, serv_main_); });
+    if (code != 0) {
       logging::LogError(kFunction, u"A Plugin failed to start");
       it = notifiers_.erase(it);  // destroyed at once; it never receives UnInit
     } else {
@@ -162,13 +197,14 @@ uint32_t CBrenwick::Start() {
   return winerr::kSuccess;
 }
 
-uint32_t CBrenwick::Stop() {
-  const logging::tracer trace(u"CBrenwick::Stop");
+uint32_t CBrenwick::DoStop() {
+  static constexpr const char16_t* kFunction = u"CBrenwick::Stop";
+  const logging::tracer trace(kFunction);
   gate_.Stop();
   // A host may stop a hub that already stopped itself in a failed Start.
   if (std::exchange(observing_product_state_, false)) product_state_->UnregisterObserver(this);
   DestroyExecutor();
-  for (const auto& notifier : notifiers_) notifier->UnInit();
+  for (const auto& notifier : notifiers_) common::Guarded(kFunction, [&] { notifier->UnInit(); });
   return winerr::kSuccess;
 }
 
@@ -176,7 +212,7 @@ void CBrenwick::DestroyExecutor() {
   if (ISerialExecutor* executor = gate_.DetachExecutor()) event_queue_->DestroySerialExecutor(executor);
 }
 
-uint32_t CBrenwick::UnInit() {
+uint32_t CBrenwick::DoUnInit() {
   const logging::tracer trace(u"CBrenwick::UnInit");
   // A failed Init comes here without Stop: its serial executor must not outlive the hub's use of it.
   DestroyExecutor();
@@ -236,17 +272,24 @@ bool CBrenwick::SaveRegKeyAsync(const RegValueRecord* record) {
 }
 
 void CBrenwick::OnStateChanged(const ProductState* state, const char16_t* /*application_name*/) {
-  const logging::tracer trace(u"CBrenwick::OnStateChanged");
-  if (state == nullptr) return;
-  const bool active = IsProfileActive(state->profile_state);
-  logging::logger_stream(logging::kLevelInfo, u"CBrenwick::OnStateChanged") << u"Profile acitve: " << active;
-  gate_.SetProfileActive(active);
+  static constexpr const char16_t* kFunction = u"CBrenwick::OnStateChanged";
+  common::Guarded(kFunction, [&] {
+    const logging::tracer trace(kFunction);
+    if (state == nullptr) return;
+    const bool active = IsProfileActive(state->profile_state);
+    logging::logger_stream(logging::kLevelInfo, kFunction) << u"Profile acitve: " << active;
+    gate_.SetProfileActive(active);
+  });
 }
 
 void CBrenwick::OnSettingsChanged(const ProductSettings* /*settings*/) {}
 
 void CBrenwick::OnGetSettingsResponse(const ProductSettings* settings) {
-  if (settings != nullptr) gate_.SetFullScreen(settings->full_screen_mode != 0);
+  common::Guarded(u"CBrenwick::OnGetSettingsResponse", [&] {
+    if (settings != nullptr) gate_.SetFullScreen(settings->full_screen_mode != 0);
+  });
 }
 
-void CBrenwick::OnFullScreenModeChanged(uint32_t full_screen) { gate_.SetFullScreen(full_screen != 0); }
+void CBrenwick::OnFullScreenModeChanged(uint32_t full_screen) {
+  common::Guarded(u"CBrenwick::OnFullScreenModeChanged", [&] { gate_.SetFullScreen(full_screen != 0); });
+}

@@ -64,6 +64,11 @@ class CBrenwick final : public IBrenwick, public INotificationsInternal, public 
     }
   };
 
+  // The bodies of the host's calls, which run them guarded.
+  uint32_t DoInit(IServMain* serv_main);
+  uint32_t DoStart();
+  uint32_t DoStop();
+  uint32_t DoUnInit();
   uint32_t InitKarmaNotifier();
   // Saves `record` through the elevated operations' registry interface, traced and logged as `function`.
   bool SaveThroughRegistryOperations(const char16_t* function, const RegValueRecord* record,

@@ -10,6 +10,7 @@
 #include "agent/agent.h"
 #include "agent/work_item_probe.h"
 #include "common/timer_holder.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -34,6 +35,13 @@ TEST_F(WorkItemsTest, AnItemTheQueueRefusesIsReleasedOnceAndNeverRun) {
   agent_.AdvanceBy(100);
   EXPECT_EQ(probe_.releases(), 2);
   EXPECT_EQ(probe_.runs(), 0);
+}
+
+TEST_F(WorkItemsTest, AnItemThatThrowsIsLoggedAndTheExceptionStaysInTheModule) {
+  test::LogCapture log;
+  WorkItemPtr item = qv::framework::make_task([] { throw std::runtime_error("the work failed"); });
+  EXPECT_NO_THROW(item->Execute());
+  EXPECT_TRUE(log.Has("qv::framework::task", "exception: the work failed"));
 }
 
 TEST_F(WorkItemsTest, AnAcceptedItemRunsOnceLaterAndIsReleasedByTheQueue) {

@@ -12,6 +12,7 @@
 #include "agent/text.h"
 #include "common/text_utils.h"
 #include "support/built_files.h"
+#include "support/log_capture.h"
 #include "support/test_notifier.h"
 
 namespace {
@@ -142,6 +143,21 @@ TEST_F(HubTest, StartDestroysNotifiersThatFailAndRunsTheOthers) {
   for (const auto& log : logs_) EXPECT_EQ(log->uninits, log->internal != nullptr ? 1 : 0);
   hub_->UnInit();
   for (const auto& log : logs_) EXPECT_EQ(log->destroyed, 1);
+  ExpectNothingHeld();
+}
+
+TEST_F(HubTest, ANotifierWhoseInitThrowsHasFailedToStartAndTheExceptionStaysInTheModule) {
+  test::LogCapture log;
+  MakeHub({test::kThrowFromInit, 0});
+  ASSERT_EQ(hub_->Init(&agent_.service_host()), 0u);
+  EXPECT_EQ(hub_->Start(), 0u);
+  EXPECT_TRUE(log.Has("CBrenwick::Start", "exception: the notifier's Init threw"));
+  EXPECT_TRUE(log.Has("CBrenwick::Start", "A Plugin failed to start"));
+  int destroyed_at_start = 0;
+  for (const auto& one : logs_) destroyed_at_start += one->destroyed;
+  EXPECT_EQ(destroyed_at_start, 1);
+  hub_->Stop();
+  hub_->UnInit();
   ExpectNothingHeld();
 }
 

@@ -4,11 +4,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 
 #include "hub/notifications.h"
 #include "hub/notifier_list.h"
 
 namespace test {
+
+// An Init result that makes the test notifier throw instead of answering.
+inline constexpr uint32_t kThrowFromInit = 0xFFFFFFFF;
 
 struct NotifierLog {
   int inits = 0;
@@ -25,6 +29,7 @@ class TestNotifier final : public INotificationsPlg {
 
   uint32_t Init(INotificationsInternal* internal, IServMain*) override {
     ++log_->inits;
+    if (init_result_ == kThrowFromInit) throw std::runtime_error("the notifier's Init threw");
     if (init_result_ == 0) log_->internal = internal;
     return init_result_;
   }

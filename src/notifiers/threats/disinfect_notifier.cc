@@ -1,5 +1,6 @@
 #include "notifiers/threats/disinfect_notifier.h"
 
+#include "common/exception_guard.h"
 #include "common/logging.h"
 #include "common/work_items.h"
 #include "host/errors.h"
@@ -75,13 +76,17 @@ void DisinfectPopupHandler::Release() {
 }
 
 int DisinfectPopupHandler::Notify(int (DisinfectPopupObserver::*call)(), int fallback) {
-  common::ReaderLock observer(observer_lock_);
-  return observer_ != nullptr ? (observer_->*call)() : fallback;
+  return common::Guarded(u"DisinfectPopupHandler", fallback, [&] {
+    common::ReaderLock observer(observer_lock_);
+    return observer_ != nullptr ? (observer_->*call)() : fallback;
+  });
 }
 
 void DisinfectPopupHandler::OnShow() {
-  common::ReaderLock observer(observer_lock_);
-  if (observer_ != nullptr) observer_->OnShow();
+  common::Guarded(u"DisinfectPopupHandler::OnShow", [&] {
+    common::ReaderLock observer(observer_lock_);
+    if (observer_ != nullptr) observer_->OnShow();
+  });
 }
 
 int DisinfectPopupHandler::OnMouseEnter() { return Notify(&DisinfectPopupObserver::OnMouseEnter, 1); }
@@ -153,24 +158,28 @@ uint32_t DisinfectNotifier::UnInit() {
 }
 
 void DisinfectNotifier::OnFyrDetection(const IFyrDetectionEvent* event) {
-  if (event == nullptr) return;
-  switch (event->Kind()) {
-    case kFyrDisinfectionStarted: OnStartDisinfection(kFyrStart); break;
-    case kFyrDisinfectionEnded: OnEndDisinfection(); break;
-    default: break;
-  }
+  common::Guarded(u"DisinfectNotifier::OnFyrDetection", [&] {
+    if (event == nullptr) return;
+    switch (event->Kind()) {
+      case kFyrDisinfectionStarted: OnStartDisinfection(kFyrStart); break;
+      case kFyrDisinfectionEnded: OnEndDisinfection(); break;
+      default: break;
+    }
+  });
 }
 
 void DisinfectNotifier::OnVShieldDisinfectEvent(uint32_t code, void* context) {
-  auto* self = static_cast<DisinfectNotifier*>(context);
-  if (self == nullptr) return;
-  switch (code) {
-    case kVShieldDisinfectStarted: self->OnStartDisinfection(kFyrStart); break;
-    case kVShieldRealTimeDisinfectStarted: self->OnStartDisinfection(kRealTimeStart); break;
-    case kVShieldDisinfectEnded:
-    case kVShieldDisinfectAborted: self->OnEndDisinfection(); break;
-    default: break;
-  }
+  common::Guarded(u"DisinfectNotifier::OnVShieldDisinfectEvent", [&] {
+    auto* self = static_cast<DisinfectNotifier*>(context);
+    if (self == nullptr) return;
+    switch (code) {
+      case kVShieldDisinfectStarted: self->OnStartDisinfection(kFyrStart); break;
+      case kVShieldRealTimeDisinfectStarted: self->OnStartDisinfection(kRealTimeStart); break;
+      case kVShieldDisinfectEnded:
+      case kVShieldDisinfectAborted: self->OnEndDisinfection(); break;
+      default: break;
+    }
+  });
 }
 
 void DisinfectNotifier::OnStartDisinfection(PopupType type) {

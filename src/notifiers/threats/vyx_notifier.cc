@@ -1,5 +1,6 @@
 #include "notifiers/threats/vyx_notifier.h"
 
+#include "common/exception_guard.h"
 #include "common/logging.h"
 #include "common/text_utils.h"
 #include "host/errors.h"
@@ -100,16 +101,19 @@ uint32_t CVyxNotifier::UnInit() {
 
 void CVyxNotifier::OnNewFyrStatistics(uint64_t event_id, int32_t item_count, const void* /*details*/,
                                       const char16_t* item_name) {
-  const logging::tracer trace(u"CVyxNotifier::OnNewFyrStatistics");
-  if (item_count <= 1) {
-    ShowInfectedItemPopup(event_id, item_name);
-  } else {
-    ShowInfectedGroupPopup(event_id);
-  }
+  static constexpr const char16_t* kFunction = u"CVyxNotifier::OnNewFyrStatistics";
+  common::Guarded(kFunction, [&] {
+    const logging::tracer trace(kFunction);
+    if (item_count <= 1) {
+      ShowInfectedItemPopup(event_id, item_name);
+    } else {
+      ShowInfectedGroupPopup(event_id);
+    }
+  });
 }
 
 void CVyxNotifier::OnNewExploit(uint64_t event_id, const void* /*details*/, const char16_t* exploit_name) {
-  ShowExploitPopup(event_id, exploit_name);
+  common::Guarded(u"CVyxNotifier::OnNewExploit", [&] { ShowExploitPopup(event_id, exploit_name); });
 }
 
 void CVyxNotifier::ShowInfectedItemPopup(uint64_t event_id, const char16_t* item_name) {
