@@ -36,6 +36,11 @@ class ProductStateController final : public IProductStateControllerClient {
   void SetFullScreenSetting(bool full_screen);
   void SetProfilesSettings(const ProfilesSettings& settings);
   void SetProfilesRecommendationAllowed(bool allowed);
+  using Delivery = std::function<void(IProductStateEvents*)>;
+  // Queues `delivery` to every observer registered when it runs; `what` names it in the timeline.
+  // Deliveries run one at a time, in the order they were asked for. Tests deliver what the controller
+  // itself never would (a null record) through it.
+  void Deliver(std::u16string what, Delivery delivery) EXCLUDES(mutex_);
   // While a code is set, RegisterObserver answers it and registers nothing.
   void RefuseRegistration(std::optional<uint32_t> code) EXCLUDES(mutex_);
 
@@ -64,14 +69,10 @@ class ProductStateController final : public IProductStateControllerClient {
   bool IsProfilesRecommendationAllowed() override;
 
  private:
-  using Delivery = std::function<void(IProductStateEvents*)>;
   struct PendingDelivery {
     std::u16string what;
     Delivery delivery;
   };
-  // Queues `delivery` to every observer registered when it runs; `what` names it in the timeline.
-  // Deliveries run one at a time, in the order they were asked for.
-  void Deliver(std::u16string what, Delivery delivery);
   void RunNextDelivery();
 
   Scheduler& scheduler_;

@@ -26,6 +26,7 @@ inline constexpr uint32_t kTimeout = 1460;
 inline constexpr uint32_t kNoInterface = 632;  // a protection interface is missing
 inline constexpr uint32_t kNotFound = 1168;
 inline constexpr uint32_t kFunctionFailed = 1627;
+inline constexpr uint32_t kInvalidState = 5023;  // a call the object's current state does not allow
 
 // HRESULT the logging library's no-op writer answers when nothing is bound (E_NOINTERFACE).
 inline constexpr uint32_t kHresultNoInterface = 0x80004002u;

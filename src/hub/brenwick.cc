@@ -86,6 +86,12 @@ uint32_t CBrenwick::DoInit(IServMain* serv_main) {
     return code;
   };
 
+  if (phase_ != Phase::kCreated) {
+    logging::LogError(kFunction, u"The hub is already initialised; UnInit comes first");
+    return winerr::kInvalidState;
+  }
+  phase_ = Phase::kInitialised;
+  gate_.Reset();
   serv_main_ = serv_main;
   if (serv_main_ == nullptr) {
     logging::Printf(logging::kLevelError, kFunction, u"Serv main is NULL.");
@@ -162,6 +168,12 @@ uint32_t CBrenwick::DoStart() {
     logging::LogError(kFunction, u"Failed to register to product state");
     return winerr::kGenFailure;
   }
+  if (phase_ != Phase::kInitialised) {
+    logging::LogError(kFunction, phase_ == Phase::kStarted ? u"The hub is already started"
+                                                           : u"A stopped hub starts again after UnInit and Init");
+    return winerr::kInvalidState;
+  }
+  phase_ = Phase::kStarted;
   if (const uint32_t code = product_state_->RegisterObserver(this)) {
     logging::LogError(kFunction, u"Failed to register to product state");
     Stop();
@@ -200,8 +212,11 @@ uint32_t CBrenwick::DoStart() {
 uint32_t CBrenwick::DoStop() {
   static constexpr const char16_t* kFunction = u"CBrenwick::Stop";
   const logging::tracer trace(kFunction);
+  // Only a started hub has anything to stop; a host may also stop one that stopped itself in a
+  // failed Start.
+  if (phase_ != Phase::kStarted) return winerr::kSuccess;
+  phase_ = Phase::kStopped;
   gate_.Stop();
-  // A host may stop a hub that already stopped itself in a failed Start.
   if (std::exchange(observing_product_state_, false)) product_state_->UnregisterObserver(this);
   DestroyExecutor();
   for (const auto& notifier : notifiers_) common::Guarded(kFunction, [&] { notifier->UnInit(); });
@@ -214,6 +229,9 @@ void CBrenwick::DestroyExecutor() {
 
 uint32_t CBrenwick::DoUnInit() {
   const logging::tracer trace(u"CBrenwick::UnInit");
+  // A host that skipped Stop leaves notifiers and observers running that hold what is given back below.
+  if (phase_ == Phase::kStarted) DoStop();
+  phase_ = Phase::kCreated;
   // A failed Init comes here without Stop: its serial executor must not outlive the hub's use of it.
   DestroyExecutor();
   product_state_.reset();

@@ -75,7 +75,12 @@ class CBrenwick final : public IBrenwick, public INotificationsInternal, public 
                                      bool (IRegistryOperations::*save)(const RegValueRecord*));
   void DestroyExecutor();
 
+  // Where the host's calls have brought the hub. The host makes them one at a time; calls out of
+  // order are answered without touching what the hub holds.
+  enum class Phase { kCreated, kInitialised, kStarted, kStopped };
+
   hub::NotifierMaker make_notifiers_;
+  Phase phase_ = Phase::kCreated;
 
   IServMain* serv_main_ = nullptr;
   IComponentManager* component_manager_ = nullptr;

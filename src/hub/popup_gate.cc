@@ -74,6 +74,13 @@ void PopupGate::Stop() {
   }
 }
 
+void PopupGate::Reset() {
+  common::MutexLock state(state_mutex_);
+  profile_active_ = false;
+  full_screen_ = false;
+  stopping_.store(0);
+}
+
 void PopupGate::DrainPostponed() {
   const logging::tracer trace(u"CBrenwick::_ShowPostponedNotificationsThread");
   for (;;) {

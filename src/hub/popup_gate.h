@@ -35,6 +35,9 @@ class PopupGate {
 
   // From now on every show request closes its popup; the postponed ones are closed and released.
   void Stop() EXCLUDES(queue_mutex_);
+  // Back to a new gate's state, for a hub initialised again after UnInit: not stopping, the user free.
+  // Called while no popup can be shown (no executor attached, no notifier running).
+  void Reset() EXCLUDES(state_mutex_);
 
   // The drain task's body: shows postponed popups oldest first until the queue is empty, the user is
   // busy again or the gate stops.
@@ -45,7 +48,7 @@ class PopupGate {
   void RequestDrainLocked() REQUIRES(state_mutex_);
 
   popup::PopupController* controller_ = nullptr;
-  std::atomic<uint32_t> stopping_{0};  // set once by Stop, read without a lock
+  std::atomic<uint32_t> stopping_{0};  // set by Stop, cleared by Reset, read without a lock
 
   // Lock order: state_mutex_ before queue_mutex_; the drain never holds both. The controller's show
   // and close, called under them, never wait for popup callbacks.

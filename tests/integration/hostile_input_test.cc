@@ -1,0 +1,309 @@
+// The built module's whole surface fed what a careless or hostile peer may send: the exports with
+// nulls, unknown names and extra releases; the host's lifecycle calls out of order; product-state
+// records that are null or out of range; component events with extreme counts, broken names and
+// unknown codes; users clicking what is not there. Every test ends with the host alive and the
+// agent's leak check empty (the fixture's tear-down), and the whole program runs under the
+// sanitizers in CI.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "agent/components/fyr_adapter_fake.h"
+#include "agent/components/fyr_statistics_fake.h"
+#include "agent/components/vshield_peer_fake.h"
+#include "common/popup_building.h"
+#include "common/text_utils.h"
+#include "host/errors.h"
+#include "host/product_state.h"
+#include "platform/library.h"
+#include "support/product_fixture.h"
+
+namespace {
+
+using ::testing::IsEmpty;
+
+// The product loaded and its object created, nothing called yet.
+class LoadedProductTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    product_.emplace(agent_.LoadProduct(test::BuiltFile("brenwick.so")));
+    ASSERT_TRUE(*product_);
+  }
+  void TearDown() override {
+    product_->Release();
+    const agent::ShutdownReport report = agent_.Shutdown();
+    EXPECT_THAT(report.leaks, IsEmpty());
+    EXPECT_THAT(report.faults, IsEmpty());
+  }
+
+  agent::Agent agent_{agent::Mode::kManual};
+  std::optional<agent::Product> product_;
+};
+
+// --- The exports ---
+
+class ExportsTest : public LoadedProductTest {
+ protected:
+  void SetUp() override {
+    LoadedProductTest::SetUp();
+    library_ = platform::Library::Load(test::BuiltFile("brenwick.so"));
+    ASSERT_TRUE(library_);
+    create_ = library_.Function<QvCreateObjectFn>("QvCreateObject");
+    destroy_ = library_.Function<QvDestroyObjectFn>("QvDestroyObject");
+    ASSERT_NE(create_, nullptr);
+    ASSERT_NE(destroy_, nullptr);
+  }
+
+  platform::Library library_;
+  QvCreateObjectFn create_ = nullptr;
+  QvDestroyObjectFn destroy_ = nullptr;
+};
+
+TEST_F(ExportsTest, BadRequestsAnswerAnErrorAndCreateNothing) {
+  const std::u16string long_name(100'000, u'B');
+  const qv::Guid unknown_iid = qv::Guid::Parse("{00000000-0000-0000-0000-000000000001}");
+  struct Request {
+    const char* what;
+    const char16_t* name;
+    const qv::Guid* iid;
+  };
+  const Request requests[] = {{"null name", nullptr, &IServPlugin::iid},
+                              {"empty name", u"", &IServPlugin::iid},
+                              {"unknown name", u"Brenwick2", &IServPlugin::iid},
+                              {"100,000-character name", long_name.c_str(), &IServPlugin::iid},
+                              {"null id", u"Brenwick", nullptr},
+                              {"unknown id", u"Brenwick", &unknown_iid}};
+  for (const Request& request : requests) {
+    void* object = reinterpret_cast<void*>(0x1);
+    EXPECT_NE(create_(request.name, request.iid, &object), 0u) << request.what;
+    EXPECT_EQ(object, nullptr) << request.what << ": the answer is null on failure";
+  }
+  EXPECT_NE(create_(u"Brenwick", &IServPlugin::iid, nullptr), 0u) << "no place for the answer";
+  // The module still serves a proper request, and it is the agent's own instance.
+  void* object = nullptr;
+  ASSERT_EQ(create_(u"Brenwick", &IServPlugin::iid, &object), 0u);
+  EXPECT_EQ(object, product_->object());
+  destroy_(u"Brenwick", object);
+}
+
+TEST_F(ExportsTest, BadReleasesChangeNothingAndExtraReleasesAreHarmless) {
+  // (A give-back names its object by name only: the pointer is not compared, since the host may pass
+  // the object seen as another of its interfaces.)
+  destroy_(nullptr, nullptr);
+  destroy_(u"Brenwick", nullptr);
+  destroy_(nullptr, product_->object());
+  destroy_(u"Unknown", product_->object());
+  // The agent's instance survived all of it: it still runs its whole life.
+  EXPECT_EQ(product_->Init(), 0u);
+  EXPECT_EQ(product_->Start(), 0u);
+  EXPECT_EQ(product_->Stop(), 0u);
+  EXPECT_EQ(product_->UnInit(), 0u);
+  IServPlugin* object = product_->object();
+  product_->Release();
+  for (int extra = 0; extra < 3; ++extra) destroy_(u"Brenwick", object);
+  // A new instance after the extra releases is a whole one.
+  void* fresh = nullptr;
+  ASSERT_EQ(create_(u"Brenwick", &IServPlugin::iid, &fresh), 0u);
+  auto* plugin = static_cast<IServPlugin*>(fresh);
+  EXPECT_EQ(plugin->Init(&agent_.service_host()), 0u);
+  EXPECT_EQ(plugin->Start(), 0u);
+  EXPECT_EQ(plugin->Stop(), 0u);
+  EXPECT_EQ(plugin->UnInit(), 0u);
+  destroy_(u"Brenwick", fresh);
+}
+
+// --- The host's calls out of order ---
+
+TEST_F(LoadedProductTest, LifecycleCallsOutOfOrderAreRefusedOrHarmlessAndNeverLeak) {
+  EXPECT_EQ(product_->Start(), winerr::kGenFailure) << "Start before Init";
+  EXPECT_EQ(product_->Stop(), 0u);
+  EXPECT_EQ(product_->UnInit(), 0u);
+  ASSERT_EQ(product_->Init(), 0u);
+  EXPECT_EQ(product_->Stop(), 0u) << "Stop before Start has nothing to stop";
+  ASSERT_EQ(product_->Start(), 0u);
+  EXPECT_EQ(product_->Start(), winerr::kInvalidState) << "a second Start";
+  agent_.RunUntilIdle();
+  EXPECT_EQ(agent_.product_state().ObserverCount(), 1u) << "registered once";
+  EXPECT_EQ(product_->Stop(), 0u);
+  EXPECT_EQ(product_->Start(), winerr::kInvalidState) << "Start after Stop without UnInit and Init";
+  EXPECT_EQ(product_->UnInit(), 0u);
+  EXPECT_EQ(product_->UnInit(), 0u);
+  agent_.RunUntilIdle();
+  EXPECT_EQ(agent_.product_state().ObserverCount(), 0u);
+  // And it starts again afterwards as if new: popups are shown, not closed as by a stopping hub.
+  ASSERT_EQ(product_->Init(), 0u);
+  ASSERT_EQ(product_->Start(), 0u);
+  agent_.RunUntilIdle();
+  agent_.fake<agent::FyrStatisticsFake>().RaiseStatistics(1, 1, u"evil.exe");
+  agent_.RunUntilIdle();
+  EXPECT_EQ(agent_.popups().VisibleCount(), 1u);
+  EXPECT_EQ(product_->Stop(), 0u);
+  EXPECT_EQ(product_->UnInit(), 0u);
+}
+
+TEST_F(LoadedProductTest, UnInitWithoutStopStopsFirst) {
+  ASSERT_EQ(product_->Init(), 0u);
+  ASSERT_EQ(product_->Start(), 0u);
+  agent_.RunUntilIdle();
+  agent_.fake<agent::FyrStatisticsFake>().RaiseStatistics(1, 1, u"evil.exe");
+  agent_.RunUntilIdle();
+  EXPECT_EQ(product_->UnInit(), 0u);
+  agent_.RunUntilIdle();
+  EXPECT_EQ(agent_.product_state().ObserverCount(), 0u);
+  EXPECT_EQ(agent_.fake<agent::FyrStatisticsFake>().sink_count(), 0u);
+  EXPECT_EQ(agent_.popups().VisibleCount(), 0u);
+}
+
+TEST_F(LoadedProductTest, ASecondInitIsRefusedAndHoldsNothingTwice) {
+  ASSERT_EQ(product_->Init(), 0u);
+  EXPECT_EQ(product_->Init(), winerr::kInvalidState);
+  ASSERT_EQ(product_->Start(), 0u);
+  agent_.RunUntilIdle();
+  EXPECT_EQ(agent_.fake<agent::FyrStatisticsFake>().sink_count(), 1u);
+  EXPECT_EQ(product_->Stop(), 0u);
+  EXPECT_EQ(product_->UnInit(), 0u);
+}
+
+// --- Records and events from the suite's components ---
+
+class HostileEventTest : public test::ProductTest {
+ protected:
+  agent::FyrStatisticsFake& statistics() { return fake<agent::FyrStatisticsFake>(); }
+  void Deliver(std::function<void(IProductStateEvents*)> delivery) {
+    agent_.product_state().Deliver(u"a hostile record", std::move(delivery));
+    agent_.RunUntilIdle();
+  }
+};
+
+TEST_F(HostileEventTest, NullAndOutOfRangeProductStateRecordsAreIgnoredOrReadSafely) {
+  const ProductState busy{std::numeric_limits<uint32_t>::max(), kProfileStateActive};
+  const ProductState odd{0, std::numeric_limits<uint32_t>::max()};
+  ProductSettings full_screen{};
+  full_screen.full_screen_mode = std::numeric_limits<uint32_t>::max();
+  Deliver([](IProductStateEvents* o) { o->OnStateChanged(nullptr, nullptr); });
+  Deliver([](IProductStateEvents* o) { o->OnSettingsChanged(nullptr); });
+  Deliver([](IProductStateEvents* o) { o->OnGetSettingsResponse(nullptr); });
+  Deliver([](IProductStateEvents* o) {
+    o->OnReservedEvent3();
+    o->OnReservedEvent5();
+    o->OnReservedEvent6();
+    o->OnReservedEvent7();
+  });
+  Deliver([&](IProductStateEvents* o) { o->OnStateChanged(&odd, nullptr); });
+  statistics().RaiseStatistics(1, 1, u"a");
+  agent_.RunUntilIdle();
+  EXPECT_EQ(agent_.popups().ShownCount(), 1u) << "an unknown profile state is not a busy one";
+
+  Deliver([&](IProductStateEvents* o) { o->OnStateChanged(&busy, u""); });
+  statistics().RaiseStatistics(2, 1, u"b");
+  agent_.RunUntilIdle();
+  EXPECT_EQ(agent_.popups().ShownCount(), 1u) << "held back while the profile is active";
+  Deliver([&](IProductStateEvents* o) { o->OnStateChanged(&odd, nullptr); });
+  EXPECT_EQ(agent_.popups().ShownCount(), 2u) << "shown once it ends";
+
+  Deliver([&](IProductStateEvents* o) { o->OnGetSettingsResponse(&full_screen); });
+  statistics().RaiseStatistics(3, 1, u"c");
+  agent_.RunUntilIdle();
+  EXPECT_EQ(agent_.popups().ShownCount(), 2u) << "any non-zero full-screen mode is full screen";
+  Deliver([](IProductStateEvents* o) { o->OnFullScreenModeChanged(0); });
+  EXPECT_EQ(agent_.popups().ShownCount(), 3u);
+}
+
+TEST_F(HostileEventTest, DetectionsWithExtremeCountsAndBrokenNamesEachShowOneBoundedPopup) {
+  const std::u16string huge_name(100'000, u'x');
+  std::u16string many_placeholders;
+  for (int i = 0; i < 10'000; ++i) many_placeholders += u"{0}";
+  const std::u16string lone_surrogates = u"\xD800 \xDFFF \xDBFF\xDBFF";
+  const std::u16string formats = u"%s%n%x%ls%%%d{1}{}";
+  struct Detection {
+    uint64_t event_id;
+    int32_t count;
+    const char16_t* name;
+  };
+  const Detection detections[] = {
+      {0, 0, nullptr},
+      {std::numeric_limits<uint64_t>::max(), 1, u""},
+      {2, std::numeric_limits<int32_t>::min(), huge_name.c_str()},
+      {3, -1, many_placeholders.c_str()},
+      {4, 1, lone_surrogates.c_str()},
+      {5, 1, formats.c_str()},
+      {6, 2, nullptr},
+      {7, std::numeric_limits<int32_t>::max(), huge_name.c_str()},
+  };
+  for (const Detection& detection : detections) {
+    statistics().RaiseStatistics(detection.event_id, detection.count, detection.name);
+  }
+  statistics().RaiseExploit(8, nullptr);
+  statistics().RaiseExploit(9, many_placeholders.c_str());
+  agent_.RunUntilIdle();
+  const size_t events = std::size(detections) + 2;
+  ASSERT_EQ(agent_.popups().ShownCount(), events);
+  for (size_t i = 0; i < events; ++i) {
+    for (const auto& page : Shown(i).pages) {
+      EXPECT_LE(page.text.size(), popup::kMaxTextLength) << "popup " << i;
+    }
+  }
+  EXPECT_EQ(Shown(4).pages[0].text, common::ReplaceAll(Text(156), u"{0}", lone_surrogates))
+      << "unpaired surrogates pass through unchanged";
+  EXPECT_EQ(Shown(5).pages[0].text, common::ReplaceAll(Text(156), u"{0}", formats)) << "never read as a format";
+  // Every link still opens the console with the event's id.
+  for (size_t i = 0; i < events; ++i) {
+    agent_.popups().ClickLink(agent::PopupNumber{Shown(i).number});
+    agent_.RunUntilIdle();
+  }
+  EXPECT_EQ(agent_.host_environment().WaitForLaunches(events).size(), events);
+}
+
+TEST_F(HostileEventTest, UnknownAndNullDisinfectionEventsChangeNothing) {
+  auto& adapter = fake<agent::FyrAdapterFake>();
+  auto& peer = fake<agent::VShieldPeerFake>();
+  adapter.RaiseDetection(0, /*null_event=*/true);
+  for (uint32_t kind : {2u, 255u, std::numeric_limits<uint32_t>::max()}) adapter.RaiseDetection(kind);
+  for (uint32_t code : {4u, 1000u, std::numeric_limits<uint32_t>::max()}) peer.RaiseDisinfect(code);
+  agent_.RunUntilIdle();
+  EXPECT_EQ(agent_.popups().ShownCount(), 0u);
+  // Ends that never started are refused one by one; the count stays at zero.
+  for (int i = 0; i < 3; ++i) {
+    adapter.RaiseDetection(kFyrDisinfectionEnded);
+    peer.RaiseDisinfect(kVShieldDisinfectAborted);
+  }
+  adapter.RaiseDetection(kFyrDisinfectionStarted);
+  agent_.RunUntilIdle();
+  ASSERT_EQ(agent_.popups().VisibleCount(), 1u);
+  adapter.RaiseDetection(kFyrDisinfectionEnded);
+  agent_.AdvanceBy(10'000);
+  EXPECT_EQ(agent_.popups().VisibleCount(), 0u) << "one start, one end: the popup goes";
+}
+
+TEST_F(HostileEventTest, ClicksOnButtonsThatDoNotExistAndMouseStormsAreAnsweredSafely) {
+  statistics().RaiseStatistics(1, 1, u"evil.exe");
+  fake<agent::FyrAdapterFake>().RaiseDetection(kFyrDisinfectionStarted);
+  agent_.RunUntilIdle();
+  ASSERT_EQ(agent_.popups().VisibleCount(), 2u);
+  const agent::PopupNumber item{Shown(0).number};
+  const agent::PopupNumber disinfection{Shown(1).number};
+  for (int i = 0; i < 1000; ++i) {
+    agent_.popups().MouseEnter(disinfection);
+    agent_.popups().MouseLeave(disinfection);
+    agent_.popups().MouseEnter(item);
+    agent_.popups().MouseLeave(item);
+  }
+  agent_.RunUntilIdle();
+  EXPECT_EQ(agent_.popups().VisibleCount(), 2u);
+  EXPECT_TRUE(agent_.popups().ClickButton(item, std::numeric_limits<uint32_t>::max()).has_value());
+  agent_.RunUntilIdle();
+  EXPECT_FALSE(agent_.popups().ClickButton(item, 0).has_value()) << "gone after the click";
+  EXPECT_FALSE(agent_.popups().Expire(item).has_value());
+  EXPECT_FALSE(agent_.popups().ClickLink(item).has_value());
+  for (int i = 0; i < 10; ++i) agent_.popups().Expire(disinfection);
+  agent_.RunUntilIdle();
+  EXPECT_EQ(agent_.popups().VisibleCount(), 0u);
+  EXPECT_TRUE(agent_.host_environment().Launches().empty()) << "no button opens anything";
+}
+
+}  // namespace
