@@ -1,0 +1,243 @@
+// One table of host failures, walked through the built product as the suite's agent drives it: each
+// row makes the host fail in one way (before Init or while events arrive), plays the row's events and
+// checks what Init and Start answer, the line the product logs, what the user sees, and that nothing
+// is left held once the product is stopped and released. A notifier built later adds its rows here.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <functional>
+#include <string>
+
+#include "agent/components/fyr_adapter_fake.h"
+#include "agent/components/fyr_statistics_fake.h"
+#include "agent/components/vshield_peer_fake.h"
+#include "agent/text.h"
+#include "components/fyr_adapter.h"
+#include "components/fyr_statistics.h"
+#include "components/vshield_peer.h"
+#include "host/errors.h"
+#include "platform/registry.h"
+#include "support/built_files.h"
+#include "support/log_capture.h"
+
+namespace {
+
+using ::testing::IsEmpty;
+
+struct Fault {
+  const char* what;
+  // Makes the host fail before the product is initialised.
+  std::function<void(agent::Agent&)> arrange = [](agent::Agent&) {};
+  uint32_t init = 0;
+  uint32_t start = 0;  // not called when Init fails
+  // What happens once the product has started (failures that begin later, the events they meet).
+  std::function<void(agent::Agent&)> events = [](agent::Agent&) {};
+  // The line the product logs for the failure, if any.
+  const char* function = nullptr;
+  const char* message = nullptr;
+  // What the user sees afterwards, if the row says.
+  std::function<void(agent::Agent&)> check = [](agent::Agent&) {};
+};
+
+void Refuse(agent::Agent& agent, const char16_t* name, uint32_t code) { agent.components().Refuse(name, code); }
+
+void Detection(agent::Agent& agent, const char16_t* name) {
+  agent.fake<agent::FyrStatisticsFake>().RaiseStatistics(1, 1, name);
+  agent.RunUntilIdle();
+}
+
+void ExpectShown(agent::Agent& agent, size_t count) { EXPECT_EQ(agent.popups().ShownCount(), count); }
+
+const Fault kFaults[] = {
+    // --- The hub's Init: every service it binds ---
+    {.what = "no component manager",
+     .arrange = [](agent::Agent& a) { a.service_host().SetComponentManagerAvailable(false); },
+     .init = winerr::kGenFailure,
+     .function = "CBrenwick::Init",
+     .message = "Component manager is NULL."},
+    {.what = "no event queue",
+     .arrange = [](agent::Agent& a) { a.service_host().SetEventQueueAvailable(false); },
+     .init = winerr::kGenFailure,
+     .function = "CBrenwick::Init",
+     .message = "No evt queue"},
+    {.what = "serial executor refused",
+     .arrange = [](agent::Agent& a) { a.event_queue().RefuseSerialExecutors(8); },
+     .init = 8,
+     .function = "CBrenwick::Init",
+     .message = "No serial exec"},
+    {.what = "product information refused",
+     .arrange = [](agent::Agent& a) { Refuse(a, u"productinfo", 5); },
+     .init = 5,
+     .function = "CBrenwick::Init",
+     .message = "Failed to get ProductInfo, err: 5"},
+    {.what = "popup controller refused",
+     .arrange = [](agent::Agent& a) { Refuse(a, u"DialogQueue", 1168); },
+     .init = 1168,
+     .function = "CBrenwick::Init",
+     .message = "Failed to get PopupController, err: 1168"},
+    {.what = "elevated operations refused",
+     .arrange = [](agent::Agent& a) { Refuse(a, u"ElevatedOperationsClient", 6); },
+     .init = 6,
+     .function = "CBrenwick::Init",
+     .message = "Failed to get elevated operations client, err: 6."},
+    {.what = "product state refused",
+     .arrange = [](agent::Agent& a) { Refuse(a, u"QvProductStateCtrlClientPlg", 632); },
+     .init = 632,
+     .function = "CBrenwick::Init",
+     .message = "Failed to get IProductStateControllerClient"},
+    {.what = "popup result client refused",
+     .arrange = [](agent::Agent& a) { Refuse(a, u"eceventsclient", 2); },
+     .init = 2,
+     .function = "CBrenwick::Init",
+     .message = "Failed to init karma notifier"},
+    {.what = "string module missing",
+     .arrange =
+         [](agent::Agent&) {
+           ASSERT_EQ(platform::registry::WriteString(platform::registry::Hive::kUsers, u".DEFAULT\\Software\\SetID",
+                                                     u"wslibsite_lang", u"xx-none"),
+                     0u);
+         },
+     .events = [](agent::Agent& a) { Detection(a, u"english.exe"); },
+     .function = "CBrenwick::Init",
+     .message = "Failed to load string resource.",
+     .check =
+         [](agent::Agent& a) {
+           ExpectShown(a, 1);
+           EXPECT_EQ(a.popups().Shown(0)->pages[0].title, a.product_info().Expand(test::EnglishText(155)))
+               << "the module's own English strings stand in";
+         }},
+
+    // --- The hub's Start ---
+    {.what = "state observer refused",
+     .arrange = [](agent::Agent& a) { a.product_state().RefuseRegistration(31); },
+     .start = winerr::kGenFailure,
+     .function = "CBrenwick::Start",
+     .message = "Failed to register to product state"},
+    {.what = "every notifier's component refused",
+     .arrange =
+         [](agent::Agent& a) {
+           Refuse(a, kFyrStatisticsClientName, 1168);
+           Refuse(a, kFyrAdapterClientName, 1168);
+         },
+     .start = winerr::kFunctionFailed,
+     .function = "CBrenwick::Start",
+     .message = "All subplugins failed to start."},
+
+    // --- The notifiers' Init: the hub runs the others ---
+    {.what = "detection statistics refused",
+     .arrange = [](agent::Agent& a) { Refuse(a, kFyrStatisticsClientName, 1168); },
+     .events = [](agent::Agent& a) { a.fake<agent::FyrAdapterFake>().RaiseDetection(kFyrDisinfectionStarted); },
+     .function = "CVyxNotifier::Init",
+     .message = "Failed to get IFyrStatisticsClient: 1168",
+     .check = [](agent::Agent& a) { ExpectShown(a, 1); }},
+    {.what = "handle groups refused",
+     .arrange = [](agent::Agent& a) { a.popups().RefuseHandleGroups(true); },
+     .events = [](agent::Agent& a) { Detection(a, u"evil.exe"); },
+     .function = "CVyxNotifier::Init",
+     .message = "Failed to create HandleGroup",
+     .check = [](agent::Agent& a) { ExpectShown(a, 0); }},
+    {.what = "detection adapter refused",
+     .arrange = [](agent::Agent& a) { Refuse(a, kFyrAdapterClientName, 1168); },
+     .events = [](agent::Agent& a) { Detection(a, u"evil.exe"); },
+     .function = "DisinfectNotifier::Init",
+     .message = "Failed to get fyr com client plugin",
+     .check = [](agent::Agent& a) { ExpectShown(a, 1); }},
+    {.what = "real-time peer refused",
+     .arrange = [](agent::Agent& a) { Refuse(a, kVShieldCommPeerName, 5); },
+     .events = [](agent::Agent& a) { a.fake<agent::FyrAdapterFake>().RaiseDetection(kFyrDisinfectionStarted); },
+     .function = "DisinfectNotifier::Init",
+     .message = "Failed to get VShield com client plugin",
+     .check = [](agent::Agent& a) { EXPECT_EQ(a.fake<agent::FyrAdapterFake>().sink_count(), 0u); }},
+
+    // --- Event paths ---
+    {.what = "popups refused for a detection",
+     .events =
+         [](agent::Agent& a) {
+           a.popups().RefuseMakeUnique(true);
+           Detection(a, u"evil.exe");
+         },
+     .check = [](agent::Agent& a) { ExpectShown(a, 0); }},
+    {.what = "popups refused for a disinfection",
+     .events =
+         [](agent::Agent& a) {
+           a.popups().RefuseMakeUnique(true);
+           a.fake<agent::FyrAdapterFake>().RaiseDetection(kFyrDisinfectionStarted);
+         },
+     .function = "DisinfectNotifier::OnStartDisinfection",
+     .message = "Show popup failed",
+     .check = [](agent::Agent& a) { ExpectShown(a, 0); }},
+    {.what = "close timer refused",
+     .events =
+         [](agent::Agent& a) {
+           a.event_queue().RefuseTimers(14);
+           a.fake<agent::VShieldPeerFake>().RaiseDisinfect(kVShieldDisinfectStarted);
+           a.RunUntilIdle();
+           a.fake<agent::VShieldPeerFake>().RaiseDisinfect(kVShieldDisinfectEnded);
+         },
+     .function = "DisinfectNotifier::StartCloseTimer",
+     .message = "Failed to start the close timer, err: 14",
+     .check =
+         [](agent::Agent& a) {
+           ExpectShown(a, 1);
+           EXPECT_EQ(a.popups().VisibleCount(), 0u) << "closed at once instead of staying for good";
+         }},
+    {.what = "drain task refused",
+     .events =
+         [](agent::Agent& a) {
+           a.product_state().SetFullScreen(true);
+           a.RunUntilIdle();
+           Detection(a, u"held.exe");
+           a.event_queue().RefusePosts(1460);
+           a.product_state().SetFullScreen(false);
+         },
+     .function = "CBrenwick::ShowPostponedNotifications",
+     .message = "Failed to post the task, err: 1460",
+     .check = [](agent::Agent& a) { ExpectShown(a, 0); }},
+};
+
+class FaultTableTest : public ::testing::TestWithParam<Fault> {
+ protected:
+  agent::Agent agent_{agent::Mode::kManual};
+  test::LogCapture log_;
+};
+
+TEST_P(FaultTableTest, AnswersLogsAndLeavesNothingHeld) {
+  const Fault& fault = GetParam();
+  fault.arrange(agent_);
+  agent::Product product = agent_.LoadProduct(test::BuiltFile("brenwick.so"));
+  ASSERT_TRUE(product) << agent::ToUtf8(product.load_error());
+  EXPECT_EQ(product.Init(), fault.init);
+  if (fault.init == 0) {
+    EXPECT_EQ(product.Start(), fault.start);
+    agent_.RunUntilIdle();
+    fault.events(agent_);
+    agent_.RunUntilIdle();
+  }
+  if (fault.message != nullptr) {
+    EXPECT_TRUE(log_.Has(fault.function, fault.message)) << fault.function << ": " << fault.message;
+  }
+  fault.check(agent_);
+
+  product.Stop();
+  product.UnInit();
+  agent_.RunUntilIdle();
+  EXPECT_EQ(agent_.product_state().ObserverCount(), 0u);
+  EXPECT_EQ(agent_.event_queue().ExecutorCount(), 0u);
+  EXPECT_EQ(agent_.event_queue().RunningTimerCount(), 0u);
+  EXPECT_EQ(agent_.popups().GroupCount(), 0u);
+  EXPECT_EQ(agent_.popups().VisibleCount(), 0u);
+  product.Release();
+  const agent::ShutdownReport report = agent_.Shutdown();
+  EXPECT_THAT(report.leaks, IsEmpty());
+  EXPECT_THAT(report.faults, IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryHostFailure, FaultTableTest, ::testing::ValuesIn(kFaults), [](const auto& info) {
+  std::string name = info.param.what;
+  for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+});
+
+}  // namespace
