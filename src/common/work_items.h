@@ -69,8 +69,10 @@ class EqWorkItemMember0 final : public EqWorkItemMember<T> {
  public:
   using Member = void (T::*)();
   EqWorkItemMember0(T* object, Member member) : EqWorkItemMember<T>(object), member_(member) {}
+  // The closures capture the fields, not `this`: GCC 12 with -fsanitize=undefined miscompiles a read
+  // of the dependent base's field through a captured `this` (the call jumped through garbage).
   void Execute() override {
-    common::Guarded(u"EqWorkItemMember0", [this] { (this->object_->*member_)(); });
+    common::Guarded(u"EqWorkItemMember0", [object = this->object_, member = member_] { (object->*member)(); });
   }
 
  private:
@@ -85,9 +87,9 @@ class EqWorkItemMember1 final : public EqWorkItemMember<T> {
   EqWorkItemMember1(T* object, const Arg& arg, Member member)
       : EqWorkItemMember<T>(object), arg_(arg), member_(member) {}
   void Execute() override {
-    common::Guarded(u"EqWorkItemMember1", [this] {
-      const Arg copy = arg_;
-      (this->object_->*member_)(copy);
+    common::Guarded(u"EqWorkItemMember1", [object = this->object_, member = member_, &arg = arg_] {
+      const Arg copy = arg;
+      (object->*member)(copy);
     });
   }
 
