@@ -1,6 +1,5 @@
 #include "common/logging.h"
 
-#include <algorithm>
 #include <cstdarg>
 
 #include "common/log_binding.h"
@@ -10,13 +9,11 @@
 namespace logging {
 namespace {
 
-constexpr size_t kMaxDecoratedName = 260;
-
 // Every line, whatever its writer, binds for itself: a line is never lost because no other use of
 // the binding happens to be open at that moment.
 void WriteV(uint16_t nesting, uint32_t level, const char16_t* function, const char16_t* format, va_list args) {
   const BindingUse use;
-  use.table().Write(nesting, level, function, format, args);
+  use.Write(nesting, level, function, format, args);
 }
 
 void Write(uint16_t nesting, uint32_t level, const char16_t* function, const char16_t* format, ...) {
@@ -54,14 +51,21 @@ logger_stream& logger_stream::operator<<(int64_t value) { return *this << common
 
 logger_stream& logger_stream::operator<<(uint64_t value) { return *this << common::ToDecimal(value); }
 
-tracer::tracer(std::u16string_view name) : start_ms_(platform::TickCount()), name_(name) {
-  decorated_.assign(name.substr(0, kMaxDecoratedName - 2)).append(u"()");
-  Write(kNestingEnter, kLevelDebug, name_.c_str(), u"-> %s", decorated_.c_str());
+tracer::tracer(const char16_t* name) : start_ms_(platform::TickCount()), name_(name != nullptr ? name : u"") {
+  size_t length = 0;
+  while (length < kMaxDecoratedName - 2 && name_[length] != u'\0') {
+    decorated_[length] = name_[length];
+    ++length;
+  }
+  decorated_[length] = u'(';
+  decorated_[length + 1] = u')';
+  decorated_[length + 2] = u'\0';
+  Write(kNestingEnter, kLevelDebug, name_, u"-> %s", decorated_);
 }
 
 tracer::~tracer() {
   const auto elapsed = static_cast<int>(platform::TickCount() - start_ms_);
-  Write(kNestingLeave, kLevelDebug, name_.c_str(), u"<- %s [%d]", decorated_.c_str(), elapsed);
+  Write(kNestingLeave, kLevelDebug, name_, u"<- %s [%d]", decorated_, elapsed);
 }
 
 }  // namespace logging

@@ -47,18 +47,21 @@ class logger_stream {
 };
 
 // Writes the entry line of an operation when made and its exit line, with the elapsed milliseconds,
-// when it goes out of scope (also by an exception).
+// when it goes out of scope (also by an exception). `name` (the operation's class-qualified name, a
+// string that outlives the tracer) is kept by pointer; a traced call allocates nothing.
 class tracer {
  public:
-  explicit tracer(std::u16string_view name);
+  static constexpr size_t kMaxDecoratedName = 260;
+
+  explicit tracer(const char16_t* name);
   tracer(const tracer&) = delete;
   tracer& operator=(const tracer&) = delete;
   ~tracer();
 
  private:
   uint64_t start_ms_;
-  std::u16string decorated_;  // name + "()", at most 260 characters
-  std::u16string name_;
+  const char16_t* name_;
+  char16_t decorated_[kMaxDecoratedName + 1];  // name + "()", at most 260 characters
 };
 
 }  // namespace logging

@@ -1,6 +1,6 @@
 #include "common/placeholders.h"
 
-#include <vector>
+#include <string>
 
 namespace common {
 
@@ -10,12 +10,13 @@ std::u16string ExpandProductPlaceholders(IProductInfoUI* product_info, std::u16s
 
   // Grow by half each time the expansion does not fit, up to a bound that no sane expansion reaches.
   const size_t limit = 10 * length + 64;
-  std::vector<char16_t> buffer;
+  std::u16string buffer;
   for (size_t capacity = (3 * length + 1) / 2; capacity <= limit; capacity = (3 * capacity + 1) / 2) {
     buffer.assign(capacity, u'\0');
     if (product_info->ExpandPlaceholders(buffer.data(), static_cast<uint32_t>(capacity), text.c_str())) {
       buffer.back() = u'\0';  // the expansion's own terminator is not trusted
-      return std::u16string(buffer.data());
+      buffer.resize(std::char_traits<char16_t>::length(buffer.c_str()));
+      return buffer;
     }
   }
   return text;

@@ -1,7 +1,9 @@
 #include "common/popup_building.h"
 
+#include <array>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "common/logging.h"
 #include "common/text_utils.h"
@@ -48,10 +50,37 @@ std::u16string Resolve(const Target& target, const Text& text, std::span<const s
   return resolved;
 }
 
-void Fill(const Target& target, Handle& handle, const Page& page, std::span<const std::u16string_view> values,
+bool SameText(const Text& a, const Text& b) {
+  return a.kind() == b.kind() && a.id() == b.id() && a.value() == b.value() && a.token() == b.token();
+}
+
+// The texts of one popup, each resolved once: its pages repeat titles and link captions.
+class ResolvedTexts {
+ public:
+  ResolvedTexts(const Target& target, std::span<const std::u16string_view> values)
+      : target_(target), values_(values) {}
+
+  // Valid until the next call.
+  const std::u16string& operator()(const Text& text) {
+    for (size_t i = 0; i < count_; ++i) {
+      if (SameText(texts_[i].first, text)) return texts_[i].second;
+    }
+    if (count_ == texts_.size()) return spare_ = Resolve(target_, text, values_);
+    texts_[count_] = {text, Resolve(target_, text, values_)};
+    return texts_[count_++].second;
+  }
+
+ private:
+  const Target& target_;
+  std::span<const std::u16string_view> values_;
+  std::array<std::pair<Text, std::u16string>, 8> texts_;
+  size_t count_ = 0;
+  std::u16string spare_;  // a text past the eighth
+};
+
+void Fill(const Target& target, Handle& handle, const Page& page, ResolvedTexts& text,
           const HandlerMaker& make_handler) {
   PageBuilder& builder = handle.Page(target.types[page.type]);
-  const auto text = [&](const Text& t) { return Resolve(target, t, values); };
   if (page.handler) {
     if (EventHandler* handler = make_handler(page)) builder.SetEventHandler(handler);
   }
@@ -95,10 +124,10 @@ Shown BuildAndShow(const Target& target, const Popup& popup, std::initializer_li
   PopupController* controller = target.hub.GetPopupController();
   Shown shown{Outcome::kRefused, handle_holder::adopt(controller, controller->MakeUnique(target.types[popup.type]))};
   if (!shown.handle) return shown;
-  const std::span<const std::u16string_view> value_list(values.begin(), values.size());
+  ResolvedTexts texts(target, std::span<const std::u16string_view>(values.begin(), values.size()));
   for (const Page& page : popup.pages) {
     try {
-      Fill(target, *shown.handle.get(), page, value_list, make_handler);
+      Fill(target, *shown.handle.get(), page, texts, make_handler);
     } catch (const std::exception& e) {
       logging::Printf(logging::kLevelWarning, target.function, u"%S", e.what());
     }

@@ -6,7 +6,8 @@
 
 namespace platform {
 
-// Milliseconds of a monotonic counter with an arbitrary start (the system tick count).
+// Milliseconds of a monotonic counter with an arbitrary start (the system tick count, which advances in
+// steps of the system's tick: a few milliseconds).
 uint64_t TickCount();
 
 // Wall-clock time in 100-nanosecond units since 1970-01-01 UTC.

@@ -2,6 +2,7 @@
 // Dynamic libraries. The product names libraries by their Windows file names ("lethrin.dll"); the
 // platform maps such a name to its own file name ("lethrin.so" here) wherever a name or path is given.
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -20,7 +21,8 @@ class Library {
   Library& operator=(const Library&) = delete;
   ~Library() { Reset(); }
 
-  // Takes a reference on `file_name` only when the process has it loaded already.
+  // Takes a reference on the library of that file name only when the process has it loaded already
+  // (matched by file name, wherever it was loaded from). Searches no folder.
   static Library IfLoaded(const std::u16string& file_name);
   // Loads the library at `path` (or by bare file name through the platform's search).
   static Library Load(const std::u16string& path);
@@ -42,6 +44,10 @@ class Library {
   explicit Library(void* handle) : handle_(handle) {}
   void* handle_ = nullptr;
 };
+
+// A number that changes whenever a library is loaded into the process (it may change at other times
+// too): equal answers mean nothing was loaded in between. Cheap; safe from any thread.
+uint64_t LoadedLibrariesGeneration();
 
 // Maps a product file name or path ending in ".dll" to the platform's; other names are unchanged.
 std::u16string PlatformLibraryName(const std::u16string& name);

@@ -12,32 +12,20 @@
 #include "platform/text.h"
 
 namespace lethrin {
-namespace {
 
-void WriteLine(LogFile& file, const LineFields& fields, bool urgent) {
+void LogService::Append(LogFile& file, const LineFields& fields, bool urgent) {
   file.Write(ComposeLine(platform::LocalNow(), spdlog::details::os::thread_id(), fields), urgent);
+  if (!urgent) unflushed_.store(true);  // an urgent line reached the file at once
 }
-
-}  // namespace
 
 LogService& LogService::Instance() {
   static LogService service;
   return service;
 }
 
-uint32_t LogService::Init() {
-  common::MutexLock lock(mutex_);
-  ++users_;
-  return 0;
-}
+uint32_t LogService::Init() { return 0; }
 
-void LogService::Deinit() {
-  {
-    common::MutexLock lock(mutex_);
-    if (users_ > 0) --users_;
-  }
-  Flush();
-}
+void LogService::Deinit() { Flush(); }
 
 template <class Change>
 uint32_t LogService::Modify(Change change) {
@@ -49,8 +37,13 @@ uint32_t LogService::Modify(Change change) {
 }
 
 void LogService::UpdateSettings(Settings next) {
-  if (!next.SameFile(settings_)) file_.reset();
+  if (!next.SameFile(settings_)) {
+    file_.reset();
+  }
   settings_ = std::move(next);
+  refusal_.store(!settings_.enabled       ? logging::kLogResultDisabled
+                 : settings_.path.empty() ? logging::kLogResultNoPath
+                                          : 0);
 }
 
 uint32_t LogService::SetPath(const char16_t* path) {
@@ -135,12 +128,14 @@ LogService::Admission LogService::Admit(uint32_t level, int depth, Filter filter
     const std::u16string report =
         common::FormatWideArgs(u"log opened: type=%u mode=%u level=%u depth=%u max_size=%u", settings_.type,
                                settings_.mode, settings_.max_level, settings_.depth, settings_.max_size);
-    WriteLine(*file_, {"INFO", u"lethrin", 0, report}, false);
+    Append(*file_, {"INFO", u"lethrin", 0, report}, false);
   }
   return {0, file_, observer_, observer_context_};
 }
 
 void LogService::Flush() {
+  // Called around every line a product writes: no lock and no system call when nothing waits.
+  if (!unflushed_.load() || !unflushed_.exchange(false)) return;
   std::shared_ptr<LogFile> file;
   {
     common::MutexLock lock(mutex_);
@@ -154,12 +149,13 @@ uint32_t LogService::Write(uint16_t nesting, const uint32_t* level, const char16
   // The depth follows the calls even while their lines are dropped.
   const int depth = StepNesting(nesting);
   if (format == nullptr) return logging::kLogResultInvalidParameter;
+  if (const uint32_t refusal = refusal_.load()) return refusal;
   const uint32_t line_level = level != nullptr ? *level : logging::kLevelInfo;
   const Admission admission = Admit(line_level, depth, Filter::kLevelAndDepth);
   if (!admission.file) return admission.result;
   const std::u16string text = common::FormatWideV(format, args);
   const std::string level_name = LevelName(line_level);
-  WriteLine(*admission.file, {level_name, function != nullptr ? function : u"", depth, text},
+  Append(*admission.file, {level_name, function != nullptr ? function : u"", depth, text},
             line_level <= logging::kLevelError);
   if (admission.observer != nullptr) {
     admission.observer(admission.observer_context, level_name.c_str(), function != nullptr ? function : u"", depth,
@@ -174,7 +170,7 @@ uint32_t LogService::TrackEvent(const char16_t* category, const char16_t* name, 
   if (!admission.file) return admission.result;
   std::u16string text = name;
   if (data != nullptr) text.append(u": ").append(data);
-  WriteLine(*admission.file, {"EVENT", category != nullptr ? category : u"", 0, text}, false);
+  Append(*admission.file, {"EVENT", category != nullptr ? category : u"", 0, text}, false);
   return 0;
 }
 

@@ -2,6 +2,7 @@
 // The library's one instance: its settings, the open file and the users, behind the entry points.
 // It lives until the library is unloaded, so the settings outlast every LogInit/LogDeinit cycle.
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdint>
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "common/log_abi.h"
 #include "common/mutex.h"
+#include "line.h"
 #include "log_file.h"
 #include "settings.h"
 
@@ -22,7 +24,8 @@ class LogService {
   LogService(const LogService&) = delete;
   LogService& operator=(const LogService&) = delete;
 
-  // Users: the product initialises around every isolated line, so both are cheap. Deinit flushes.
+  // A product initialises around every isolated line, so both are cheap: Init does nothing, Deinit
+  // flushes.
   uint32_t Init();
   void Deinit();
 
@@ -69,6 +72,8 @@ class LogService {
   template <class Change>
   uint32_t Modify(Change change);
   void UpdateSettings(Settings next) REQUIRES(mutex_);
+  // Writes one line to `file` and notes that it waits for a flush.
+  void Append(LogFile& file, const LineFields& fields, bool urgent);
   uint32_t ReadSettings(bool only_if_changed);
   void Flush();
 
@@ -76,7 +81,10 @@ class LogService {
   Settings settings_ GUARDED_BY(mutex_);
   std::u16string settings_file_ GUARDED_BY(mutex_);
   std::string applied_settings_text_ GUARDED_BY(mutex_);
-  int users_ GUARDED_BY(mutex_) = 0;
+  // Read by every line and every flush without the lock: why lines are refused now (0: they are
+  // written, as far as the level and depth allow), and whether lines wait for a flush.
+  std::atomic<uint32_t> refusal_{logging::kLogResultNoPath};
+  std::atomic<bool> unflushed_{false};
   // Open from the first line after the file settings change; writers hold their own reference while
   // they write, so a change never closes a file under a writer.
   std::shared_ptr<LogFile> file_ GUARDED_BY(mutex_);

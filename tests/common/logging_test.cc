@@ -45,7 +45,7 @@ TEST_F(LoggingTest, TracerExitIsWrittenWhenAnExceptionLeavesTheOperation) {
 
 TEST_F(LoggingTest, DecoratedNamesAreCutAt260Characters) {
   const std::u16string long_name(400, u'n');
-  { const logging::tracer trace(long_name); }
+  { const logging::tracer trace(long_name.c_str()); }
   const auto lines = log_.Lines();
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0].text, "-> " + std::string(258, 'n') + "()");

@@ -21,8 +21,10 @@ const BrenwickClockSource* HostSource() {
 
 uint64_t TickCount() {
   if (const auto* source = HostSource()) return source->tick_count_ms(source->context);
+  // The system's tick, as Windows' tick count is: a few milliseconds of resolution, read without
+  // the cost of the precise clock (every traced call reads it twice).
   timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
   return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
 }
 

@@ -1,6 +1,11 @@
 #include "platform/library.h"
 
 #include <dlfcn.h>
+#include <link.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstring>
 
 #include "platform/text.h"
 
@@ -30,7 +35,45 @@ Library& Library::operator=(Library&& other) noexcept {
 }
 
 Library Library::IfLoaded(const std::u16string& file_name) {
-  return Library(dlopen(NativePath(file_name).c_str(), RTLD_NOW | RTLD_NOLOAD));
+  // The loader's own search for a bare name opens files along every library folder; the list of
+  // loaded objects answers without touching the disk.
+  struct Search {
+    std::string name;
+    std::string path;
+  } search{NativePath(file_name), {}};
+  if (const size_t slash = search.name.rfind('/'); slash != std::string::npos) search.name.erase(0, slash + 1);
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* context) {
+        auto* wanted = static_cast<Search*>(context);
+        const char* path = info->dlpi_name;
+        if (path == nullptr || *path == '\0') return 0;
+        const char* slash = std::strrchr(path, '/');
+        if (wanted->name != (slash != nullptr ? slash + 1 : path)) return 0;
+        wanted->path = path;
+        return 1;
+      },
+      &search);
+  if (search.path.empty()) return Library();
+  return Library(dlopen(search.path.c_str(), RTLD_NOW | RTLD_NOLOAD));
+}
+
+uint64_t LoadedLibrariesGeneration() {
+  struct Count {
+    bool known = false;
+    uint64_t adds = 0;
+  } count;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t size, void* context) {
+        if (size >= offsetof(dl_phdr_info, dlpi_adds) + sizeof info->dlpi_adds) {
+          *static_cast<Count*>(context) = {true, info->dlpi_adds};
+        }
+        return 1;
+      },
+      &count);
+  if (count.known) return count.adds;
+  // A loader that does not count: every answer differs.
+  static std::atomic<uint64_t> calls{0};
+  return calls.fetch_add(1) | (uint64_t{1} << 63);
 }
 
 Library Library::Load(const std::u16string& path) {

@@ -18,9 +18,12 @@ void Anchor() {}
 }  // namespace
 
 ModuleHandle ThisModule() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&Anchor), &info) == 0) return nullptr;
-  return info.dli_fbase;
+  // A module's base never changes while it is loaded; asked for by every log line.
+  static const ModuleHandle handle = [] {
+    Dl_info info{};
+    return dladdr(reinterpret_cast<void*>(&Anchor), &info) != 0 ? ModuleHandle{info.dli_fbase} : nullptr;
+  }();
+  return handle;
 }
 
 std::u16string ThisModulePath(uint32_t* error) {
