@@ -31,6 +31,7 @@
 #include "platform/memory_usage.h"
 #include "platform/text.h"
 #include "support/bench_host.h"
+#include "support/plain_product_info.h"
 
 namespace {
 
@@ -77,11 +78,15 @@ class StatisticsSource final : public IFyrStatisticsClient {
   std::atomic<IFyrStatisticsEvents*> sink_{nullptr};
 };
 
-// The product loaded by the agent, started, with the controller that records nothing.
+// The product loaded by the agent, started, with the controller that records nothing and the plain
+// product information.
 class RunningProduct {
  public:
   explicit RunningProduct(agent::Mode mode) : agent_(mode) {
     bench::UseController(agent_, controller_);
+    agent_.components().Register(u"productinfo", {{IProductInfoUI::iid, &product_info_},
+                                                  {IServPlugin::iid, &product_info_},
+                                                  {IQvBaseInterface::iid, &product_info_}});
     agent_.components().Register(kFyrStatisticsClientName, {{IFyrStatisticsClient::iid, &statistics_}});
     product_.emplace(agent_.LoadProduct(platform::Utf8ToUtf16(g_product_folder + "/brenwick.so")));
     ok_ = *product_ && product_->Init() == 0 && product_->Start() == 0;
@@ -103,6 +108,7 @@ class RunningProduct {
  private:
   agent::Agent agent_;
   NullPopupController controller_;
+  bench::PlainProductInfo product_info_;
   StatisticsSource statistics_;
   std::optional<agent::Product> product_;
   bool ok_ = false;
