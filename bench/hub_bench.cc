@@ -10,6 +10,7 @@
 
 #include "platform/memory_usage.h"
 #include "support/bench_host.h"
+#include "support/hub_on_agent.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ using bench::NullPopupController;
 struct Environment {
   agent::Agent agent{agent::Mode::kRealTime};
   NullPopupController controller;
-  std::unique_ptr<bench::StartedHub> hub;
+  std::unique_ptr<test::HubOnAgent> hub;
   popup::PopupType type = 0;
 };
 Environment* g_env = nullptr;
@@ -132,8 +133,9 @@ int main(int argc, char** argv) {
   {
     Environment environment;
     g_env = &environment;
-    environment.hub = std::make_unique<bench::StartedHub>(environment.agent, environment.controller);
-    if (!environment.hub->ok()) {
+    bench::UseController(environment.agent, environment.controller);
+    environment.hub = std::make_unique<test::HubOnAgent>(environment.agent);
+    if (!environment.hub->started()) {
       std::fprintf(stderr, "hub_bench: the hub did not start\n");
       return 1;
     }
