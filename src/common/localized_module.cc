@@ -7,6 +7,7 @@
 #include "common/product_info_binding.h"
 #include "common/registry_read.h"
 #include "platform/debug_output.h"
+#include "platform/library.h"
 #include "platform/module.h"
 #include "host/errors.h"
 #include "platform/registry.h"
@@ -55,6 +56,7 @@ std::u16string BaseName(const char16_t* module_name) {
     uint32_t error = 0;
     name = platform::ThisModulePath(&error);
     name.erase(0, name.rfind(platform::kPathSeparator) + 1);  // npos + 1 == 0 keeps a bare name
+    name = platform::LibraryStem(name);  // a versioned file name ("brenwick.so.0.1.0") too
   }
   const size_t dot = name.rfind(u'.');
   if (dot != std::u16string::npos) name.resize(dot);

@@ -64,4 +64,11 @@ uint32_t RenameReplacing(const std::u16string& from, const std::u16string& to);
 // Removes the file at `path`.
 uint32_t RemoveFile(const std::u16string& path);
 
+// A host (a test) may make file operations fail on demand, whoever the user is: when the process exports
+// this C function, every operation below asks it first and fails with the Windows error number it
+// answers (0: carry on). Operations: "open_for_write" (File::OpenForWrite), "rename" (RenameReplacing)
+// and "flush_folder" (RenameReplacing's flush of the folder after the rename). Looked up once.
+using BrenwickFileFaultFn = uint32_t (*)(const char* operation, const char16_t* path);
+inline constexpr const char* kBrenwickFileFaultSymbol = "BrenwickFileFault";
+
 }  // namespace platform

@@ -49,6 +49,10 @@ class Library {
 // too): equal answers mean nothing was loaded in between. Cheap; safe from any thread.
 uint64_t LoadedLibrariesGeneration();
 
+// The file name of a library without the platform's library suffix and any version after it
+// ("brenwick.so.0.1.0" -> "brenwick"); a name without that suffix is answered unchanged.
+std::u16string LibraryStem(const std::u16string& file_name);
+
 // Maps a product file name or path ending in ".dll" to the platform's; other names are unchanged.
 std::u16string PlatformLibraryName(const std::u16string& name);
 

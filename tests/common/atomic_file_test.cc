@@ -11,6 +11,7 @@
 
 #include "common/utf.h"
 #include "common/win_error.h"
+#include "support/file_faults.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -101,14 +102,14 @@ TEST_F(AtomicFileTest, AMissingFolderIsPathNotFound) {
   EXPECT_FALSE(std::filesystem::exists(folder_ / "missing"));
 }
 
-TEST_F(AtomicFileTest, AReadOnlyFolderKeepsTheOldFile) {
+TEST_F(AtomicFileTest, AFolderThatRefusesNewFilesKeepsTheOldFile) {
   WriteContents(state_, "{\"old\":true}");
-  std::filesystem::permissions(folder_.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  if (std::ofstream(folder_ / "probe")) GTEST_SKIP() << "this user writes into read-only folders";
+  const test::FileFault read_only("open_for_write", kAccessDenied);
   std::error_code error;
   common::WriteFileAtomically(Path(state_), Bytes("{\"new\":1}"), error);
   EXPECT_EQ(error, winapi::make_win_error_code(kAccessDenied));
   EXPECT_EQ(Contents(state_), "{\"old\":true}");
+  EXPECT_EQ(Names(folder_.path()), std::vector<std::string>{"profiles_popups.json"});
 }
 
 TEST_F(AtomicFileTest, TheReplacedFileKeepsItsPermissions) {
@@ -140,16 +141,11 @@ TEST_F(AtomicFileTest, ALinkIsWrittenThroughToTheFileItNames) {
 // The new content is in place once the rename succeeded: a folder that cannot be flushed afterwards
 // (here: one the user may write into but not read) does not make the replacement a failure.
 TEST_F(AtomicFileTest, AFailureAfterTheRenameIsNotReportedAsAFailedReplacement) {
-  namespace fs = std::filesystem;
   WriteContents(state_, "{\"old\":true}");
-  fs::permissions(folder_.path(), fs::perms::owner_write | fs::perms::owner_exec, fs::perm_options::replace);
-  std::error_code listing;
-  fs::directory_iterator probe(folder_.path(), listing);
-  if (!listing) GTEST_SKIP() << "this user reads folders it has no read permission for (root): nothing fails after the rename";
+  const test::FileFault unflushable("flush_folder", kAccessDenied);
   std::error_code error;
   common::WriteFileAtomically(Path(state_), Bytes("{\"new\":1}"), error);
   EXPECT_FALSE(error) << error.message();
-  fs::permissions(folder_.path(), fs::perms::owner_all, fs::perm_options::replace);
   EXPECT_EQ(Contents(state_), "{\"new\":1}");
 }
 

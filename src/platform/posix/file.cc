@@ -1,5 +1,6 @@
 #include "platform/file.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,13 +21,21 @@ std::string NativePath(const std::u16string& path) { return Utf16ToUtf8(path); }
 
 uint32_t LastError() { return posix::WinErrorFromErrno(errno); }
 
+// The error the host wants `operation` on `path` to fail with, or 0.
+uint32_t InjectedFault(const char* operation, const std::u16string& path) {
+  static const auto hook = reinterpret_cast<BrenwickFileFaultFn>(dlsym(RTLD_DEFAULT, kBrenwickFileFaultSymbol));
+  return hook != nullptr ? hook(operation, path.c_str()) : winerr::kSuccess;
+}
+
 // A rename is durable once the folder that holds the new name is on the device.
-void FlushFolderOf(const std::string& path) {
-  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+uint32_t FlushFolderOf(const std::u16string& path) {
+  if (const uint32_t fault = InjectedFault("flush_folder", path)) return fault;
+  const std::filesystem::path folder = std::filesystem::path(NativePath(path)).parent_path();
   const int descriptor = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor < 0) return;
-  fsync(descriptor);
+  if (descriptor < 0) return LastError();
+  const uint32_t result = fsync(descriptor) == 0 ? winerr::kSuccess : LastError();
   close(descriptor);
+  return result;
 }
 
 }  // namespace
@@ -40,6 +49,7 @@ File& File::operator=(File&& other) noexcept {
 }
 
 File File::OpenForWrite(const std::u16string& path, Disposition disposition, uint32_t* error) {
+  if ((*error = InjectedFault("open_for_write", path)) != winerr::kSuccess) return File();
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (disposition == Disposition::kCreateNew ? O_EXCL : O_TRUNC);
   const int descriptor = open(NativePath(path).c_str(), flags, 0666);
   if (descriptor < 0) {
@@ -127,9 +137,10 @@ std::u16string FollowLinks(const std::u16string& path) {
 }
 
 uint32_t RenameReplacing(const std::u16string& from, const std::u16string& to) {
-  const std::string target = NativePath(to);
-  if (std::rename(NativePath(from).c_str(), target.c_str()) != 0) return LastError();
-  FlushFolderOf(target);
+  if (const uint32_t fault = InjectedFault("rename", to)) return fault;
+  if (std::rename(NativePath(from).c_str(), NativePath(to).c_str()) != 0) return LastError();
+  // The new file is in place: a folder that cannot be flushed only makes the rename less durable.
+  (void)FlushFolderOf(to);
   return winerr::kSuccess;
 }
 

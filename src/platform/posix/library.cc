@@ -26,6 +26,19 @@ std::u16string PlatformLibraryName(const std::u16string& name) {
   return name;
 }
 
+std::u16string LibraryStem(const std::u16string& file_name) {
+  // ".so", then only ".<digits>" parts: the versions a shared library's file names carry.
+  for (size_t at = file_name.find(u".so"); at != std::u16string::npos; at = file_name.find(u".so", at + 1)) {
+    size_t end = at + 3;
+    while (end < file_name.size() && file_name[end] == u'.' && end + 1 < file_name.size() &&
+           file_name[end + 1] >= u'0' && file_name[end + 1] <= u'9') {
+      for (++end; end < file_name.size() && file_name[end] >= u'0' && file_name[end] <= u'9';) ++end;
+    }
+    if (end == file_name.size()) return file_name.substr(0, at);
+  }
+  return file_name;
+}
+
 Library& Library::operator=(Library&& other) noexcept {
   if (this != &other) {
     Reset();
