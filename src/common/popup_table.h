@@ -134,4 +134,17 @@ struct Popup {
   GroupJoin group_join = GroupJoin::kBeforeShow;
 };
 
+// Calls `visit` with every text a popup's pages set (titles, texts, captions, button captions, links).
+template <class Visit>
+constexpr void ForEachText(const Popup& popup, Visit&& visit) {
+  for (const Page& page : popup.pages) {
+    for (const Text* text : {&page.title, &page.text, &page.caption, &page.link}) {
+      if (*text) visit(*text);
+    }
+    for (const Button& button : page.buttons) {
+      if (button.caption) visit(button.caption);
+    }
+  }
+}
+
 }  // namespace popup

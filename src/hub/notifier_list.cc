@@ -1,6 +1,7 @@
 #include "hub/notifier_list.h"
 
 #include <new>
+#include <set>
 
 #include "notifiers/threats/disinfect_notifier.h"
 #include "notifiers/threats/vyx_notifier.h"
@@ -21,6 +22,18 @@ NotifierList ProductionNotifiers() {
   Add<CVyxNotifier>(notifiers);
   Add<DisinfectNotifier>(notifiers);
   return notifiers;
+}
+
+std::vector<uint32_t> ProductStringIds() {
+  std::set<uint32_t> ids;
+  for (const auto& popups : {CVyxNotifier::Popups(), DisinfectNotifier::Popups()}) {
+    for (const popup::Popup& popup : popups) {
+      popup::ForEachText(popup, [&](const popup::Text& text) {
+        if (text.kind() != popup::Text::Kind::kValue) ids.insert(text.id());
+      });
+    }
+  }
+  return {ids.begin(), ids.end()};
 }
 
 }  // namespace hub

@@ -1,6 +1,7 @@
 #pragma once
 // The notifiers the hub runs.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -16,5 +17,8 @@ using NotifierMaker = std::function<NotifierList()>;
 // Every notifier of the product, in construction order. Constructors take no arguments and call
 // nothing of the host.
 NotifierList ProductionNotifiers();
+
+// Every product string the notifiers load, each once, in ascending order.
+std::vector<uint32_t> ProductStringIds();
 
 }  // namespace hub

@@ -99,6 +99,11 @@ int DisinfectPopupHandler::OnCloseClicked() {
   return 0;
 }
 
+std::span<const popup::Popup> DisinfectNotifier::Popups() {
+  static constexpr popup::Popup kPopups[] = {kFyrPopup, kRealTimePopup};
+  return kPopups;
+}
+
 DisinfectNotifier::~DisinfectNotifier() {
   if (handler_ != nullptr) std::exchange(handler_, nullptr)->Orphan();
 }

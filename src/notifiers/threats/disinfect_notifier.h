@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <span>
 
 #include "common/mutex.h"
 #include "common/popup_building.h"
@@ -77,6 +78,9 @@ class DisinfectNotifier final : public INotificationsPlg, public IFyrEvents, pub
 
   DisinfectNotifier() = default;
   ~DisinfectNotifier() override;
+
+  // Every popup the notifier shows (what its strings are checked against).
+  static std::span<const popup::Popup> Popups();
 
   uint32_t Init(INotificationsInternal* internal, IServMain* serv_main) override;
   uint32_t UnInit() override;

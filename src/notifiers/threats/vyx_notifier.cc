@@ -53,6 +53,11 @@ InfectedItemEventHandler::InfectedItemEventHandler(INotificationsInternal* inter
                          common::ConsoleTarget::Task(kEventsPage, kShowEventTask, common::ToDecimal(event_id)),
                          {u"InfectedItemEventHandler::OnLinkClicked", u"Failed to open halvorn err:"}) {}
 
+std::span<const popup::Popup> CVyxNotifier::Popups() {
+  static constexpr popup::Popup kPopups[] = {kItemPopup, kGroupPopup, kExploitPopup};
+  return kPopups;
+}
+
 CVyxNotifier::~CVyxNotifier() { const logging::tracer trace(u"CVyxNotifier::~CVyxNotifier"); }
 
 uint32_t CVyxNotifier::Init(INotificationsInternal* internal, IServMain* serv_main) {

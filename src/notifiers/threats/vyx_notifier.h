@@ -3,6 +3,7 @@
 // of infected items, or a blocked exploit. The popup's link opens the console on the event.
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "common/popup_building.h"
@@ -32,6 +33,9 @@ class CVyxNotifier final : public INotificationsPlg, public IFyrStatisticsEvents
 
   CVyxNotifier() = default;
   ~CVyxNotifier() override;
+
+  // Every popup the notifier shows (what its strings are checked against).
+  static std::span<const popup::Popup> Popups();
 
   uint32_t Init(INotificationsInternal* internal, IServMain* serv_main) override;
   uint32_t UnInit() override;
