@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <stdexcept>
+#include "platform/export.h"
 
 namespace {
 
@@ -25,4 +26,4 @@ ClockSourceInstallation::~ClockSourceInstallation() { g_installed.store(nullptr)
 
 }  // namespace agent
 
-extern "C" const ClockSourceRecord* BrenwickClockSource() { return g_installed.load(); }
+BRENWICK_EXPORT_C const ClockSourceRecord* BrenwickClockSource() { return g_installed.load(); }

@@ -9,6 +9,7 @@
 #include "platform/environment.h"
 #include "platform/process.h"
 #include "platform/registry.h"
+#include "platform/export.h"
 
 namespace {
 
@@ -27,9 +28,9 @@ std::filesystem::path MakeFolder() {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const char* BrenwickRegistryPath() { return g_registry_path.load(); }
+BRENWICK_EXPORT_C const char* BrenwickRegistryPath() { return g_registry_path.load(); }
 
-extern "C" __attribute__((visibility("default"))) void BrenwickProcessStarted(const BrenwickProcessStart* start) {
+BRENWICK_EXPORT_C void BrenwickProcessStarted(const BrenwickProcessStart* start) {
   if (const agent::HostEnvironment* watcher = g_watcher.load(); watcher != nullptr && start != nullptr) {
     watcher->RecordStart(*start);
   }

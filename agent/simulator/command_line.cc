@@ -42,7 +42,7 @@ bool ReadScenario(const std::string& path, std::string& text, std::string& error
 
 int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& errors) {
   CLI::App app{
-      "Plays a scenario against brenwick.so in the substitute agent and prints the timeline as it happens.\n"
+      "Plays a scenario against the product library in the substitute agent and prints the timeline as it happens.\n"
       "Exit codes: 0 clean, 1 leaks or faults, 2 a bad command line or scenario, or a step that could not be\n"
       "carried out, 3 the product did not load.",
       "brenwick-agent"};
@@ -53,7 +53,7 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
   SimulationOptions options;
   app.add_option("scenario", scenario_path, "Scenario file (JSON); the built-in default scenario when omitted");
   app.add_flag("-v,--verbose", options.verbose, "Show every line the product logs, not only errors and warnings");
-  app.add_option("--module", module_path, "The product library (default: brenwick.so next to this program)");
+  app.add_option("--module", module_path, "The product library (default: the one next to this program)");
   app.add_flag("--real-time", options.real_time, "Run on the real clock with real threads (steps wait for their time)");
   app.add_flag("--json", json, "Write the timeline as JSON lines instead of text");
   app.add_flag("--list-actions", list_actions, "List every scenario action with its arguments and exit");
@@ -76,7 +76,7 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
   const std::u16string executable = platform::ExecutablePath(&error);
   options.library_folder = executable.substr(0, executable.rfind(platform::kPathSeparator) + 1);
   options.module_path =
-      module_path.empty() ? options.library_folder + u"brenwick.so" : platform::Utf8ToUtf16(module_path);
+      module_path.empty() ? options.library_folder + platform::PlatformLibraryName(u"brenwick.dll") : platform::Utf8ToUtf16(module_path);
 
   if (scenario_path.empty()) {
     options.scenario_json = std::string(kDefaultScenario);

@@ -35,7 +35,7 @@ void OnLine(void* context, const char* level, const char16_t* function, int32_t 
 }  // namespace
 
 std::unique_ptr<ProductLog> ProductLog::Start(const std::u16string& folder, Timeline& timeline) {
-  platform::Library library = platform::Library::Load(folder + u"lethrin.so");
+  platform::Library library = platform::Library::Load(folder + u"lethrin.dll");
   if (!library) return nullptr;
   const auto set_path = library.Function<logging::LogSetPathFn>("LogSetPath");
   const auto enable = library.Function<logging::LogEnableFn>("LogEnable");

@@ -12,7 +12,7 @@ namespace agent {
 struct SimulationOptions {
   std::string scenario_json;
   std::u16string module_path;     // the product library
-  std::u16string library_folder;  // where "lethrin.so" is looked for, ending in a separator
+  std::u16string library_folder;  // where "lethrin.dll" is looked for, ending in a separator
   bool verbose = false;           // every line the product logs, not only errors and warnings
   bool real_time = false;         // the real clock and real threads
   OutputFormat format = OutputFormat::kText;

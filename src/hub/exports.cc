@@ -5,6 +5,7 @@
 #include "hub/brenwick.h"
 #include "hub/factory.h"
 #include "hub/ibrenwick.h"
+#include "platform/export.h"
 
 namespace {
 
@@ -12,8 +13,7 @@ qv::qvFactory<CBrenwick> g_brenwick_factory(kBrenwickObjectName);
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) uint32_t QvCreateObject(const char16_t* name,
-                                                                           const qv::Guid* iid, void** out) {
+BRENWICK_EXPORT_C uint32_t QvCreateObject(const char16_t* name, const qv::Guid* iid, void** out) {
   return common::Guarded(u"QvCreateObject", winerr::kOutOfMemory, [&] {
     // The id is copied before use: callers may pass a pointer into memory they reuse.
     qv::Guid copy{};
@@ -26,6 +26,6 @@ extern "C" __attribute__((visibility("default"))) uint32_t QvCreateObject(const 
   });
 }
 
-extern "C" __attribute__((visibility("default"))) void QvDestroyObject(const char16_t* name, void* object) {
+BRENWICK_EXPORT_C void QvDestroyObject(const char16_t* name, void* object) {
   common::Guarded(u"QvDestroyObject", [&] { qv::qvFactoryBase::Head()->DestroyObject(name, object); });
 }

@@ -15,6 +15,7 @@ class File {
   enum class Disposition {
     kCreateAlways,  // create, or truncate the file that exists
     kCreateNew,     // create; answer 80 (file exists) when the name is taken
+    kAppend,        // create, or keep the file that exists; every write lands at its end in one piece
   };
 
   File() = default;

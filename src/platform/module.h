@@ -9,7 +9,11 @@
 namespace platform {
 
 // The platform's path separator; the product cuts paths after the last one.
+#if defined(_WIN32)
+inline constexpr char16_t kPathSeparator = u'\\';
+#else
 inline constexpr char16_t kPathSeparator = u'/';
+#endif
 
 // This module (the library the calling code is linked into).
 ModuleHandle ThisModule();

@@ -61,6 +61,14 @@ uint32_t StartCommandLine(std::u16string_view command_line, const ProcessOptions
 // its one argument.
 uint32_t ShellOpen(std::u16string_view target);
 
+// The number of the current process.
+uint32_t CurrentProcessId();
+
+// The arguments the current program was started with, in UTF-8, its own name first: `argc` and
+// `argv` as main received them where they are the program's own bytes; where the system keeps a
+// UTF-16 command line instead, that line split by SplitCommandLine.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
 }  // namespace platform
 
 // What a host that watches the programs the process starts (the substitute agent) exports: every

@@ -7,8 +7,9 @@
 
 #include "common/log_abi.h"
 #include "log_service.h"
+#include "platform/export.h"
 
-#define LETHRIN_EXPORT extern "C" __attribute__((visibility("default")))
+#define LETHRIN_EXPORT BRENWICK_EXPORT_C
 
 namespace {
 

@@ -4,17 +4,19 @@
 //
 //   {"program":"halvorn","pid":4242,"argv":["source:popup","sett15","task912","tparam77"]}
 //
-// The line is written with one write() on a file opened for appending, so lines of programs started
-// at the same moment never interleave. Arguments are copied byte for byte (the product passes UTF-8);
-// quotes, backslashes and control characters are escaped.
-
-#include <fcntl.h>
-#include <unistd.h>
+// The line is written with one write on a file opened for appending, so lines of programs started
+// at the same moment never interleave. Arguments are copied byte for byte in UTF-8; quotes,
+// backslashes and control characters are escaped.
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/environment.h"
+#include "platform/file.h"
+#include "platform/process.h"
+#include "platform/text.h"
 
 #ifndef BRENWICK_STUB_PROGRAM
 #error "BRENWICK_STUB_PROGRAM names the program this stub stands in for"
@@ -40,13 +42,13 @@ void AppendJsonString(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
-std::string LaunchRecord(int argc, char** argv) {
+std::string LaunchRecord(const std::vector<std::string>& arguments) {
   std::string line = "{\"program\":";
   AppendJsonString(line, BRENWICK_STUB_PROGRAM);
-  line.append(",\"pid\":").append(std::to_string(getpid())).append(",\"argv\":[");
-  for (int i = 0; i < argc; ++i) {
+  line.append(",\"pid\":").append(std::to_string(platform::CurrentProcessId())).append(",\"argv\":[");
+  for (size_t i = 0; i < arguments.size(); ++i) {
     if (i > 0) line.push_back(',');
-    AppendJsonString(line, argv[i]);
+    AppendJsonString(line, arguments[i]);
   }
   line.append("]}\n");
   return line;
@@ -55,12 +57,14 @@ std::string LaunchRecord(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* log_path = std::getenv("BRENWICK_LAUNCH_LOG");
-  if (log_path == nullptr || *log_path == '\0') return 0;
-  const int fd = open(log_path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return 0;
-  const std::string line = LaunchRecord(argc, argv);
-  const ssize_t written = write(fd, line.data(), line.size());
-  close(fd);
-  return written == static_cast<ssize_t>(line.size()) ? 0 : 1;
+  const std::optional<std::string> log_path = platform::GetEnvironmentVariable("BRENWICK_LAUNCH_LOG");
+  if (!log_path || log_path->empty()) return 0;
+  uint32_t error = 0;
+  platform::File log =
+      platform::File::OpenForWrite(platform::Utf8ToUtf16(*log_path), platform::File::Disposition::kAppend, &error);
+  if (!log.IsOpen()) return 0;
+  const std::string line = LaunchRecord(platform::ProgramArguments(argc, argv));
+  size_t written = 0;
+  const bool complete = log.Write(line.data(), line.size(), &written) == 0 && written == line.size();
+  return log.Close() == 0 && complete ? 0 : 1;
 }

@@ -17,6 +17,7 @@
 #include "common/mutex.h"
 #include "host/errors.h"
 #include "host/qv_base.h"
+#include "platform/export.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ bool IsProductInfoName(const char16_t* name) { return name != nullptr && std::u1
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) uint32_t QvCreateObject(const char16_t* name, const qv::Guid* iid,
+BRENWICK_EXPORT_C uint32_t QvCreateObject(const char16_t* name, const qv::Guid* iid,
                                                                           void** out) {
   if (out == nullptr) return winerr::kInvalidData;
   *out = nullptr;
@@ -72,7 +73,7 @@ extern "C" __attribute__((visibility("default"))) uint32_t QvCreateObject(const 
   return winerr::kSuccess;
 }
 
-extern "C" __attribute__((visibility("default"))) void QvDestroyObject(const char16_t* name, void* object) {
+BRENWICK_EXPORT_C void QvDestroyObject(const char16_t* name, void* object) {
   if (!IsProductInfoName(name) || object == nullptr) return;
   common::MutexLock lock(g_mutex);
   auto& objects = Objects();

@@ -11,16 +11,19 @@
 #include <string>
 #include <system_error>
 
-#include "support/launch_log.h"
 #include "common/win_error.h"
 #include "host/errors.h"
+#include "platform/module.h"
 #include "platform/process.h"
 #include "platform/text.h"
+#include "support/built_files.h"
+#include "support/launch_log.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using console_launcher::HostExecutable;
+using test::NativePath;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
@@ -89,8 +92,8 @@ TEST(ProcessDirectoryTest, IsTheFolderOfThisProcessWithItsSeparator) {
   EXPECT_EQ(error, winerr::kSuccess);
   EXPECT_EQ(GetProcessDirectory(), directory);
   ASSERT_FALSE(directory.empty());
-  EXPECT_EQ(directory.back(), u'/');
-  EXPECT_TRUE(fs::exists(platform::Utf16ToUtf8(directory) + "halvorn"));
+  EXPECT_EQ(directory.back(), platform::kPathSeparator);
+  EXPECT_TRUE(fs::exists(platform::Utf16ToUtf8(directory) + test::ProgramFile(u"halvorn.exe")));
 }
 
 TEST(ProcessDirectoryTest, CutsTheHostPathAfterItsLastSeparator) {
@@ -100,20 +103,21 @@ TEST(ProcessDirectoryTest, CutsTheHostPathAfterItsLastSeparator) {
     uint32_t error;
   };
   const Case cases[] = {
-      {{u"/opt/suite/agent"}, u"/opt/suite/", winerr::kSuccess},
-      {{u"/agent"}, u"/", winerr::kSuccess},
-      {{u"/opt/suite/"}, u"/opt/suite/", winerr::kSuccess},
+      {{NativePath(u"/opt/suite/agent")}, NativePath(u"/opt/suite/"), winerr::kSuccess},
+      {{NativePath(u"/agent")}, NativePath(u"/"), winerr::kSuccess},
+      {{NativePath(u"/opt/suite/")}, NativePath(u"/opt/suite/"), winerr::kSuccess},
       {{u"agent"}, u"", winerr::kGenFailure},
       {{u""}, u"", winerr::kGenFailure},
       {{u"", winerr::kAccessDenied}, u"", winerr::kAccessDenied},
-      {{u"/" + std::u16string(32766, u'a')}, u"", winerr::kInsufficientBuffer},
+      {{NativePath(u"/") + std::u16string(32766, u'a')}, u"", winerr::kInsufficientBuffer},
   };
   for (const auto& c : cases) {
     uint32_t error = 123;
     EXPECT_EQ(console_launcher::ProcessDirectory(c.host, error), c.directory) << c.host.path.size();
     EXPECT_EQ(error, c.error) << c.host.path.size();
   }
-  EXPECT_EQ(console_launcher::ProcessDirectory(HostExecutable{u"/" + std::u16string(32765, u'a')}), u"/");
+  EXPECT_EQ(console_launcher::ProcessDirectory(HostExecutable{NativePath(u"/") + std::u16string(32765, u'a')}),
+            NativePath(u"/"));
 }
 
 TEST(ProcessDirectoryTest, ThrowingFormRaisesTheErrorWithItsText) {
@@ -141,13 +145,14 @@ class ConsoleElsewhereTest : public ::testing::Test {
   // A host executable in `folder`, which gets a console unless `with_console` is false.
   HostExecutable HostIn(const fs::path& folder, bool with_console = true) {
     fs::create_directories(folder);
-    if (with_console) fs::create_symlink(BinFolder() / "halvorn", folder / "halvorn");
+    const std::string console = test::ProgramFile(u"halvorn.exe");
+    if (with_console) fs::copy_file(BinFolder() / console, folder / console);
     return {Wide(folder / "agent")};
   }
 
   // Failures must start nothing: a sentinel start afterwards is the only record the log gets.
   void ExpectNothingStarted() {
-    ASSERT_EQ(platform::StartProcess(Wide(BinFolder() / "halvorn"), u"sentinel"), winerr::kSuccess);
+    ASSERT_EQ(platform::StartProcess(Wide(BinFolder() / "halvorn.exe"), u"sentinel"), winerr::kSuccess);
     const auto records = log_.WaitFor(1);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_THAT(records[0].argv, ElementsAre("sentinel"));
@@ -199,7 +204,7 @@ TEST_F(ConsoleElsewhereTest, ExecuteTaskOnlyFormKeepsPathsWithinTheClassicLimit)
   // the host's own (shorter) path would still fit.
   const auto folder_for_console_length = [&](size_t length, const std::string& tag) {
     const std::string prefix = (log_.folder() / ("With Blank " + tag)).string();
-    const size_t quotes_and_name = 2 + std::string("/halvorn.exe").size();
+    const size_t quotes_and_name = 2 + std::string("/halvorn.exe").size();  // a separator and the name
     return fs::path(prefix + std::string(length - quotes_and_name - prefix.size(), 'x'));
   };
   const fs::path longest = folder_for_console_length(259, "a");
@@ -217,7 +222,7 @@ TEST_F(ConsoleElsewhereTest, ExecuteTaskOnlyFormRefusesALongHostPath) {
   // The console path would fit, but the host's path does not fit the classic buffer.
   const fs::path folder = log_.folder() / "short";
   HostExecutable host = HostIn(folder);
-  host.path = Wide(folder) + u"/" + std::u16string(260, u'a');
+  host.path = Wide(folder) + platform::kPathSeparator + std::u16string(260, u'a');
   EXPECT_EQ(console_launcher::OpenHalvornApp(host), winerr::kInsufficientBuffer);
   ExpectNothingStarted();
 }

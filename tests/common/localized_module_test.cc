@@ -19,7 +19,7 @@
 #include "platform/registry.h"
 #include "support/hang_watchdog.h"
 #include "support/log_capture.h"
-#include "support/string_bundle.h"
+#include "support/string_module.h"
 #include "support/hostile_files.h"
 #include "support/temp_folder.h"
 
@@ -160,8 +160,7 @@ TEST_P(HostileModuleTest, IsTreatedAsMissingWithoutBlockingOrThrowing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, HostileModuleTest,
-                         ::testing::Values(test::HostileFile::kFolder, test::HostileFile::kFifo,
-                                           test::HostileFile::kLinkToEndlessDevice),
+                         ::testing::ValuesIn(test::HostileFileKinds()),
                          [](const auto& info) { return std::string(test::HostileFileName(info.param)); });
 
 TEST_F(LocalizedModuleTest, AModuleLargerThanAnyStringTableIsNotLoaded) {

@@ -18,7 +18,7 @@
 #include "platform/registry.h"
 #include "support/log_capture.h"
 #include "support/started_hub.h"
-#include "support/string_bundle.h"
+#include "support/string_module.h"
 #include "support/temp_folder.h"
 
 namespace {

@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "common/win_error.h"
-#include "support/temp_folder.h"
+#include "platform/registry_fixture.h"
 
 namespace {
 
@@ -15,18 +14,12 @@ namespace reg = platform::registry;
 
 constexpr std::u16string_view kKey = u".DEFAULT\\Software\\SetID";
 
-// Each test reads a database of its own, chosen through the environment as a host without its own
-// choice would.
-class RegistryReadTest : public ::testing::Test {
+// Each test reads a registry of its own, chosen through the host's hook.
+class RegistryReadTest : public test::RegistryTest {
  protected:
-  void SetUp() override { setenv("BRENWICK_REGISTRY_DB", (folder_ / "registry.db").c_str(), 1); }
-  void TearDown() override { unsetenv("BRENWICK_REGISTRY_DB"); }
-
   static void WriteRaw(std::u16string_view name, uint32_t type, std::vector<uint8_t> data) {
     ASSERT_EQ(reg::WriteValue(reg::Hive::kUsers, kKey, name, type, data), 0u);
   }
-
-  test::TempFolder folder_;
 };
 
 TEST_F(RegistryReadTest, StringsLoseTheirTerminatorButNoCharacter) {

@@ -2,28 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+
+#include "platform/error_text.h"
 
 namespace {
 
+// The system words its messages (and Wine words them differently from Windows): the category passes
+// them on as they are, and names the number when the system has no message.
 TEST(WinErrorCategory, MessagesAreTheSystemTextsOrUnknownWithTheNumber) {
-  struct Case {
-    uint32_t code;
-    std::string message;
-  };
-  const Case cases[] = {
-      {0, "The operation completed successfully."},
-      {2, "The system cannot find the file specified."},
-      {234, "More data is available."},
-      {193, "%1 is not a valid Win32 application."},  // inserts are left as written
-      {1627, "Function failed during execution."},
-      {4242, "unknown error 4242"},
-      {0x80004002u, "unknown error 2147500034"},  // an HRESULT is no system error; written unsigned
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(winapi::win_category().message(static_cast<int>(c.code)), c.message);
-    EXPECT_EQ(winapi::make_win_error_code(c.code).message(), c.message);
+  for (const uint32_t code : {0u, 2u, 193u, 234u, 1627u}) {
+    const std::optional<std::string> system_text = platform::SystemErrorText(code);
+    ASSERT_TRUE(system_text) << "the system has a message for " << code;
+    EXPECT_EQ(winapi::win_category().message(static_cast<int>(code)), *system_text);
+    EXPECT_EQ(winapi::make_win_error_code(code).message(), *system_text);
   }
+  ASSERT_FALSE(platform::SystemErrorText(4242)) << "no system has a message for 4242";
+  EXPECT_EQ(winapi::win_category().message(4242), "unknown error 4242");
+  EXPECT_EQ(winapi::make_win_error_code(4242).message(), "unknown error 4242");
 }
 
 TEST(WinErrorCategory, CodesCarryTheOneWindowsCategory) {
@@ -43,7 +40,7 @@ TEST(WinErrorCategory, ThrownErrorsKeepTheCodeAndTheText) {
     FAIL() << "nothing thrown";
   } catch (const std::system_error& error) {
     EXPECT_EQ(error.code(), winapi::make_win_error_code(87));
-    EXPECT_EQ(std::string(error.what()), "MultiByteToWideChar for size failed: The parameter is incorrect.");
+    EXPECT_EQ(std::string(error.what()), "MultiByteToWideChar for size failed: " + *platform::SystemErrorText(87));
   }
 }
 

@@ -206,7 +206,7 @@ class FaultTableTest : public ::testing::TestWithParam<Fault> {
 TEST_P(FaultTableTest, AnswersLogsAndLeavesNothingHeld) {
   const Fault& fault = GetParam();
   fault.arrange(agent_);
-  agent::Product product = agent_.LoadProduct(test::BuiltFile("brenwick.so"));
+  agent::Product product = agent_.LoadProduct(test::BuiltFile(test::LibraryFile(u"brenwick.dll")));
   ASSERT_TRUE(product) << agent::ToUtf8(product.load_error());
   EXPECT_EQ(product.Init(), fault.init);
   if (fault.init == 0) {

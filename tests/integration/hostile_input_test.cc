@@ -31,7 +31,7 @@ using ::testing::IsEmpty;
 class LoadedProductTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    product_.emplace(agent_.LoadProduct(test::BuiltFile("brenwick.so")));
+    product_.emplace(agent_.LoadProduct(test::BuiltFile(test::LibraryFile(u"brenwick.dll"))));
     ASSERT_TRUE(*product_);
   }
   void TearDown() override {
@@ -51,7 +51,7 @@ class ExportsTest : public LoadedProductTest {
  protected:
   void SetUp() override {
     LoadedProductTest::SetUp();
-    library_ = platform::Library::Load(test::BuiltFile("brenwick.so"));
+    library_ = platform::Library::Load(test::BuiltFile(test::LibraryFile(u"brenwick.dll")));
     ASSERT_TRUE(library_);
     create_ = library_.Function<QvCreateObjectFn>("QvCreateObject");
     destroy_ = library_.Function<QvDestroyObjectFn>("QvDestroyObject");

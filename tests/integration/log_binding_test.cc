@@ -1,6 +1,6 @@
 // The product's binding to the logging library, as the library sees it: a recording library named
-// "lethrin.so" beside a copy of the product (or loaded by the host itself) tells which entry points
-// were called, in order. This program lives in a folder of its own, away from the logging library
+// as the logging library ("lethrin.dll") beside a copy of the product (or loaded by the host itself)
+// tells which entry points were called, in order. This program lives in a folder of its own, away from the logging library
 // stand-in, so that the only logging library in the process is the recording one.
 
 #include <gmock/gmock.h>
@@ -30,7 +30,7 @@ using TakeCallsFn = size_t (*)(char* out, size_t capacity);
 // Where the build put the recording library.
 std::filesystem::path RecordingLibrary() {
   const std::filesystem::path bin = agent::ToUtf8(test::BuiltFile(""));
-  return (bin / ".." / "recording-logging" / "lethrin.so").lexically_normal();
+  return (bin / ".." / "recording-logging" / test::LibraryFile(u"lethrin.dll")).lexically_normal();
 }
 
 class LogBindingTest : public ::testing::Test {
@@ -41,14 +41,17 @@ class LogBindingTest : public ::testing::Test {
   // the recording library beside it when asked.
   void CopyProduct(bool with_library) {
     const std::filesystem::path built = agent::ToUtf8(test::BuiltFile(""));
-    for (const char* file : {"brenwick.so", "tiberon.so"}) std::filesystem::copy(built / file, folder_ / file);
+    for (const char16_t* library : {u"brenwick.dll", u"tiberon.dll"}) {
+      const std::string file = test::LibraryFile(library);
+      std::filesystem::copy(built / file, folder_ / file);
+    }
     std::filesystem::copy(built / "lang", folder_ / "lang", std::filesystem::copy_options::recursive);
     if (with_library) InstallLibraryBeside();
   }
-  void InstallLibraryBeside() { std::filesystem::copy(RecordingLibrary(), folder_ / "lethrin.so"); }
+  void InstallLibraryBeside() { std::filesystem::copy(RecordingLibrary(), folder_ / test::LibraryFile(u"lethrin.dll")); }
 
   void StartProduct() {
-    product_.emplace(agent_.LoadProduct(agent::FromUtf8((folder_ / "brenwick.so").string())));
+    product_.emplace(agent_.LoadProduct(agent::FromUtf8((folder_ / test::LibraryFile(u"brenwick.dll")).string())));
     ASSERT_TRUE(*product_) << agent::ToUtf8(product_->load_error());
     ASSERT_EQ(product_->Init(), 0u);
     ASSERT_EQ(product_->Start(), 0u);
@@ -111,7 +114,7 @@ std::vector<int> WritesPerUse(const std::vector<std::string>& calls) {
 TEST_F(LogBindingTest, EachIsolatedLineSetsTheLibraryUpAndEndsItInTheDescribedOrder) {
   CopyProduct(/*with_library=*/true);
   StartProduct();
-  const std::vector<std::string> calls = TakeCalls(folder_ / "lethrin.so");
+  const std::vector<std::string> calls = TakeCalls(folder_ / test::LibraryFile(u"lethrin.dll"));
   ASSERT_THAT(calls, Contains("Write CBrenwick::Init"));
   for (int writes : WritesPerUse(calls)) EXPECT_EQ(writes, 1) << "on one thread every line stands alone";
   StopProduct();
@@ -122,7 +125,7 @@ TEST_F(LogBindingTest, TheLibraryStaysBoundWhileTheProductIsLoadedAndLeavesWithI
   StartProduct();
   Detection();
   EXPECT_TRUE(LoggingLibraryLoaded()) << "kept between lines";
-  EXPECT_THAT(TakeCalls(folder_ / "lethrin.so"), Contains("Write CVyxNotifier::OnNewFyrStatistics"));
+  EXPECT_THAT(TakeCalls(folder_ / test::LibraryFile(u"lethrin.dll")), Contains("Write CVyxNotifier::OnNewFyrStatistics"));
   StopProduct();
   EXPECT_FALSE(LoggingLibraryLoaded()) << "given back when the product unloads";
 }
@@ -150,7 +153,7 @@ TEST_F(LogBindingTest, AnAbsentLibraryInstalledBesideTheModuleIsFoundOnceTheRech
   EXPECT_FALSE(LoggingLibraryLoaded()) << "not searched for again at once";
   agent_.AdvanceBy(static_cast<int64_t>(logging::kAbsentRecheckMs));
   Detection();
-  EXPECT_THAT(TakeCalls(folder_ / "lethrin.so"), Contains("Write CVyxNotifier::OnNewFyrStatistics"));
+  EXPECT_THAT(TakeCalls(folder_ / test::LibraryFile(u"lethrin.dll")), Contains("Write CVyxNotifier::OnNewFyrStatistics"));
   StopProduct();
 }
 
@@ -162,7 +165,7 @@ class ConcurrentLogBindingTest : public LogBindingTest {
 TEST_F(ConcurrentLogBindingTest, LinesFromManyThreadsNeverOverlapTheLibrarysSetUpAndEnd) {
   CopyProduct(/*with_library=*/true);
   StartProduct();
-  TakeCalls(folder_ / "lethrin.so");
+  TakeCalls(folder_ / test::LibraryFile(u"lethrin.dll"));
   std::vector<std::thread> components;
   for (int thread = 0; thread < 4; ++thread) {
     components.emplace_back([this, thread] {
@@ -171,7 +174,7 @@ TEST_F(ConcurrentLogBindingTest, LinesFromManyThreadsNeverOverlapTheLibrarysSetU
   }
   for (auto& component : components) component.join();
   agent_.RunUntilIdle();
-  const std::vector<std::string> calls = TakeCalls(folder_ / "lethrin.so");
+  const std::vector<std::string> calls = TakeCalls(folder_ / test::LibraryFile(u"lethrin.dll"));
   int writes = 0;
   for (int in_use : WritesPerUse(calls)) writes += in_use;
   EXPECT_EQ(writes, 4 * 200 * 4) << "two traced calls of two lines each per detection";

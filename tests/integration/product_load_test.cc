@@ -19,7 +19,7 @@ using ::testing::IsEmpty;
 
 // Loads, initialises and starts the product; answers Start's result.
 uint32_t LoadAndStart(Agent& agent, std::optional<Product>& hub) {
-  hub.emplace(agent.LoadProduct(test::BuiltFile("brenwick.so")));
+  hub.emplace(agent.LoadProduct(test::BuiltFile(test::LibraryFile(u"brenwick.dll"))));
   EXPECT_TRUE(*hub) << ToUtf8(hub->load_error()) << " create result " << hub->create_result();
   EXPECT_EQ(hub->Init(), winerr::kSuccess);
   const uint32_t started = hub->Start();
@@ -58,7 +58,7 @@ TEST(ProductLoadTest, TheObjectNameIsCaseSensitive) {
   Agent agent(Mode::kManual);
   ProductOptions options;
   options.object_name = u"brenwick";
-  Product hub = agent.LoadProduct(test::BuiltFile("brenwick.so"), options);
+  Product hub = agent.LoadProduct(test::BuiltFile(test::LibraryFile(u"brenwick.dll")), options);
   EXPECT_FALSE(hub);
   EXPECT_TRUE(hub.load_error().empty()) << "the library itself loaded";
   EXPECT_EQ(hub.create_result(), winerr::kNotFound);
@@ -67,7 +67,7 @@ TEST(ProductLoadTest, TheObjectNameIsCaseSensitive) {
 
 TEST(ProductLoadTest, AMissingLibraryIsReportedNotFatal) {
   Agent agent(Mode::kManual);
-  Product hub = agent.LoadProduct(test::BuiltFile("no_such_module.so"));
+  Product hub = agent.LoadProduct(test::BuiltFile("no_such_module.dll"));
   EXPECT_FALSE(hub);
   EXPECT_THAT(ToUtf8(hub.load_error()), ::testing::HasSubstr("cannot load"));
   EXPECT_EQ(hub.Init(), winerr::kGenFailure);

@@ -16,6 +16,7 @@
 #include "agent/simulator/default_scenario.h"
 #include "agent/simulator/simulation.h"
 #include "agent/text.h"
+#include "platform/library.h"
 #include "support/temp_folder.h"
 
 namespace agent {
@@ -29,7 +30,7 @@ SimulationOptions Options(std::string scenario) {
   const char* folder = std::getenv("BRENWICK_BIN_DIR");
   SimulationOptions options;
   options.library_folder = FromUtf8(std::string(folder != nullptr ? folder : ".") + "/");
-  options.module_path = options.library_folder + u"brenwick.so";
+  options.module_path = options.library_folder + platform::PlatformLibraryName(u"brenwick.dll");
   options.scenario_json = std::move(scenario);
   return options;
 }
@@ -121,7 +122,7 @@ TEST(SimulatorTest, AStepThatCannotBeCarriedOutStopsTheScenarioAndTheProductStil
 
 TEST(SimulatorTest, AModuleThatDoesNotLoadFails) {
   SimulationOptions options = Options(R"({"steps": []})");
-  options.module_path = u"/nonexistent/brenwick.so";
+  options.module_path = u"/nonexistent/brenwick.dll";
   const Outcome run = Simulate(options);
   EXPECT_EQ(run.exit_code, kSimulationLoadFailed);
   EXPECT_THAT(run.out, HasSubstr("cannot load"));

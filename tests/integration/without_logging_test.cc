@@ -22,17 +22,20 @@ using ::testing::IsEmpty;
 TEST(WithoutLoggingTest, TheProductRunsItsWholeLifeSilently) {
   test::TempFolder folder;
   const std::filesystem::path built = agent::ToUtf8(test::BuiltFile(""));
-  for (const char* file : {"brenwick.so", "tiberon.so"}) std::filesystem::copy(built / file, folder / file);
+  for (const char16_t* library : {u"brenwick.dll", u"tiberon.dll"}) {
+    const std::string file = test::LibraryFile(library);
+    std::filesystem::copy(built / file, folder / file);
+  }
   std::filesystem::copy(built / "lang", folder / "lang", std::filesystem::copy_options::recursive);
 
   agent::Agent agent(agent::Mode::kManual);
   {
-    agent::Product product = agent.LoadProduct(agent::FromUtf8((folder / "brenwick.so").string()));
+    agent::Product product = agent.LoadProduct(agent::FromUtf8((folder / test::LibraryFile(u"brenwick.dll")).string()));
     ASSERT_TRUE(product) << agent::ToUtf8(product.load_error());
     ASSERT_EQ(product.Init(), 0u);
     ASSERT_EQ(product.Start(), 0u);
     agent.RunUntilIdle();
-    EXPECT_FALSE(platform::Library::IfLoaded(u"lethrin.so")) << "the product found a logging library";
+    EXPECT_FALSE(platform::Library::IfLoaded(u"lethrin.dll")) << "the product found a logging library";
 
     agent.fake<agent::FyrStatisticsFake>().RaiseStatistics(1, 1, u"evil.exe");
     agent.fake<agent::FyrStatisticsFake>().RaiseExploit(2, u"exploit.exe");

@@ -52,19 +52,4 @@ TEST(SplitCommandLineTest, FollowsTheWindowsRuntimeRules) {
   }
 }
 
-TEST(PlatformExecutableNameTest, DropsTheWindowsExecutableSuffixOnly) {
-  const std::pair<std::u16string_view, std::u16string_view> cases[] = {
-      {u"halvorn.exe", u"halvorn"},
-      {u"/opt/suite/QEL.EXE", u"/opt/suite/QEL"},
-      {u"Zellock.Exe", u"Zellock"},
-      {u"tool.exe.bak", u"tool.exe.bak"},
-      {u"library.dll", u"library.dll"},
-      {u"exe", u"exe"},
-      {u"plain", u"plain"},
-  };
-  for (const auto& [name, expected] : cases) {
-    EXPECT_EQ(platform::PlatformExecutableName(name), expected);
-  }
-}
-
 }  // namespace

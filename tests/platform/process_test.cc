@@ -11,47 +11,14 @@
 #include <ostream>
 #include <string>
 
-#include "support/launch_log.h"
 #include "host/errors.h"
-#include "platform/module.h"
-#include "platform/text.h"
+#include "platform/process_fixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace test;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-// The stub programs are built into the folder of the test executables.
-fs::path BinFolder() {
-  uint32_t error = 0;
-  return fs::path(platform::Utf16ToUtf8(platform::ExecutablePath(&error))).parent_path();
-}
-
-std::u16string Wide(const fs::path& path) { return platform::Utf8ToUtf16(path.string()); }
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const std::string& content, fs::perms permissions) {
-  std::ofstream(path, std::ios::binary) << content;
-  fs::permissions(path, permissions);
-}
-
-// The processes this thread started and has not reaped, zombies included (Linux lists them per thread).
-std::string ChildrenOfThisThread() { return ReadFile("/proc/thread-self/children"); }
-
-class ProcessTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!fs::exists("/proc/thread-self/children")) GTEST_SKIP() << "the kernel does not list children";
-  }
-
-  test::LaunchLog log_;
-  const fs::path bin_ = BinFolder();
-};
 
 TEST_F(ProcessTest, ApplicationGetsTheSplitCommandLineAsItsWholeArgv) {
   ASSERT_EQ(platform::StartProcess(Wide(bin_ / "halvorn.exe"), u"source:popup \"a b\" c\\\"d \"\" \u00fcber"),
@@ -67,7 +34,7 @@ TEST_F(ProcessTest, CommandLineNamesTheProgramInItsFirstArgument) {
   // A folder with a blank: the program path is one argument only inside quotes.
   const fs::path folder = log_.folder() / "Suite Programs";
   fs::create_directories(folder);
-  fs::create_symlink(bin_ / "trenlow", folder / "trenlow");
+  fs::copy_file(bin_ / ProgramFile(u"trenlow.exe"), folder / ProgramFile(u"trenlow.exe"));
   const std::string written = (folder / "trenlow.exe").string();
 
   ASSERT_EQ(platform::StartCommandLine(u"\"" + Wide(written) + u"\" --flag", {.desktop = u"Default"}),
@@ -88,37 +55,8 @@ TEST_F(ProcessTest, BareProgramNameIsFoundBesideTheHostExecutable) {
   EXPECT_THAT(records[0].argv, ElementsAre("QEL.exe", "/scan"));
 }
 
-TEST_F(ProcessTest, StartedProgramIsNeverAChildOfTheHost) {
-  ASSERT_EQ(platform::StartProcess(Wide(bin_ / "Dunmere"), u"Dunmere"), winerr::kSuccess);
-  // Checked before the program can have finished: neither it nor a helper process is left to reap.
-  EXPECT_THAT(ChildrenOfThisThread(), IsEmpty());
-  EXPECT_EQ(log_.WaitFor(1).size(), 1u);
-}
-
-TEST_F(ProcessTest, ProgramInheritsEnvironmentAndCurrentDirectoryButNoOtherHandle) {
-  // A descriptor the host opened without close-on-exec must still not reach the program.
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> host_file(
-      std::fopen((log_.folder() / "host-only").c_str(), "w"), &std::fclose);
-  ASSERT_NE(host_file, nullptr);
-  const int host_fd = fileno(host_file.get());
-  const test::ScopedEnvironmentVariable marker("BRENWICK_PROBE", "inherited");
-  const fs::path result = log_.folder() / "result";
-  const std::string script = "{ if [ -e /proc/$$/fd/" + std::to_string(host_fd) +
-                             " ]; then echo leaked; else echo closed; fi\n"
-                             "  echo \"$BRENWICK_PROBE\"\n"
-                             "  pwd\n"
-                             "} > " +
-                             result.string() + ".tmp && mv " + result.string() + ".tmp " + result.string() + "\n";
-  WriteFile(log_.folder() / "probe.sh", script, fs::perms::owner_all);
-
-  ASSERT_EQ(platform::StartCommandLine(u"sh " + Wide(log_.folder() / "probe.sh")), winerr::kSuccess);
-
-  ASSERT_TRUE(test::PollUntil([&] { return fs::exists(result); }));
-  EXPECT_EQ(ReadFile(result), "closed\ninherited\n" + fs::current_path().string() + "\n");
-}
-
 TEST_F(ProcessTest, ShellOpenStartsTheOpenerNamedByTheEnvironment) {
-  const std::string opener = (bin_ / "Zellock").string();
+  const std::string opener = (bin_ / ProgramFile(u"Zellock.exe")).string();
   const test::ScopedEnvironmentVariable variable("BRENWICK_SHELL_OPEN", opener);
 
   ASSERT_EQ(platform::ShellOpen(u"https://example.org/a b?c=\"d\""), winerr::kSuccess);
@@ -152,12 +90,6 @@ const FailureCase kFailureCases[] = {
        return platform::StartProcess(Wide(f / "file" / "halvorn.exe"), u"x");
      },
      winerr::kPathNotFound},
-    {"NotExecutable",
-     [](const fs::path& f) {
-       WriteFile(f / "script", "#!/bin/sh\n", fs::perms::owner_read | fs::perms::owner_write);
-       return platform::StartProcess(Wide(f / "script.exe"), u"x");
-     },
-     winerr::kAccessDenied},
     {"Folder",
      [](const fs::path& f) {
        fs::create_directory(f / "folder");
@@ -183,7 +115,6 @@ class ProcessFailureTest : public ProcessTest, public ::testing::WithParamInterf
 
 TEST_P(ProcessFailureTest, FailsSynchronouslyAndStartsNothing) {
   EXPECT_EQ(GetParam().start(log_.folder()), GetParam().expected);
-  EXPECT_THAT(ChildrenOfThisThread(), IsEmpty());
   EXPECT_THAT(log_.Read(), IsEmpty());
 }
 

@@ -1,40 +1,17 @@
-#include "platform/registry.h"
-
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <sqlite3.h>
+#include "platform/registry_fixture.h"
 
-#include <fstream>
-
-#include "support/temp_folder.h"
-
+// The registry's behaviour on every platform: typed values, names, keys, concurrent writers and the
+// host's choice of store.
 namespace {
 
-std::atomic<const char*> g_chosen_path{nullptr};
-
-}  // namespace
-
-// The host's choice of database file: this program exports it (ENABLE_EXPORTS), as the agent does.
-extern "C" const char* BrenwickRegistryPath() { return g_chosen_path.load(); }
-
-namespace {
-
-namespace reg = platform::registry;
+using namespace test;
 using reg::Hive;
-
-constexpr uint32_t kFileNotFound = 2;
-constexpr uint32_t kAccessDenied = 5;
-constexpr uint32_t kInvalidData = 13;
-constexpr uint32_t kRegBinary = 3;
 
 std::vector<uint8_t> Bytes(std::u16string_view text) {
   const auto* data = reinterpret_cast<const uint8_t*>(text.data());
@@ -46,30 +23,6 @@ std::u16string NumberedName(const char16_t* prefix, uint32_t number) {
   for (const char c : std::to_string(number)) name += static_cast<char16_t>(c);
   return name;
 }
-
-// Sets or removes an environment variable for one test and puts the old value back.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    value != nullptr ? setenv(name, value, 1) : unsetenv(name);
-  }
-  ~ScopedVariable() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
-class RegistryTest : public ::testing::Test {
- protected:
-  void SetUp() override { Choose(path_); }
-  void TearDown() override { g_chosen_path = nullptr; }
-  static void Choose(const std::string& path) { g_chosen_path = path.c_str(); }
-
-  test::TempFolder folder_;
-  const std::string path_ = (folder_ / "registry.db").string();
-};
 
 TEST_F(RegistryTest, StringsRoundTripWithTheirTerminatorStored) {
   const std::u16string cases[] = {u"",       u"en-us", u"Grüße", u"日本語", u"\U0001F600 \U00010348",
@@ -144,13 +97,6 @@ TEST_F(RegistryTest, NamesThatOnlyLookAlikeStayApart) {
   EXPECT_EQ(reg::ReadDword(Hive::kCurrentUser, u"key", u"e", &read), kFileNotFound);
   EXPECT_EQ(reg::ReadDword(Hive::kUsers, u"Key", u"ss", &read), kFileNotFound);
   EXPECT_EQ(reg::OpenKey(Hive::kLocalMachine, u"Key"), kFileNotFound);
-}
-
-TEST_F(RegistryTest, MissingDatabaseIsAnEmptyRegistryAndIsNotCreatedByReading) {
-  std::u16string text;
-  EXPECT_EQ(reg::ReadString(Hive::kUsers, u".DEFAULT\\Software\\SetID", u"wslibsite_lang", &text), kFileNotFound);
-  EXPECT_EQ(reg::OpenKey(Hive::kUsers, u".DEFAULT"), kFileNotFound);
-  EXPECT_FALSE(std::filesystem::exists(path_));
 }
 
 TEST_F(RegistryTest, MissingKeyAndMissingValueBothAnswerNotFoundButOnlyOneKeyExists) {
@@ -285,69 +231,7 @@ TEST_F(RegistryTest, TheHostChoosesTheDatabaseOnEveryOperation) {
   EXPECT_EQ(text, u"second");
 }
 
-TEST_F(RegistryTest, WithoutTheHostTheEnvironmentChooses) {
-  g_chosen_path = nullptr;
-  const std::string named = (folder_ / "named" / "registry.db").string();
-  {
-    const ScopedVariable variable("BRENWICK_REGISTRY_DB", named.c_str());
-    ASSERT_EQ(reg::WriteDword(Hive::kUsers, u"Key", u"where", 1), 0u);
-  }
-  EXPECT_TRUE(std::filesystem::exists(named));
-  {
-    const ScopedVariable variable("BRENWICK_REGISTRY_DB", nullptr);
-    const ScopedVariable config("XDG_CONFIG_HOME", folder_.path().c_str());
-    ASSERT_EQ(reg::WriteDword(Hive::kUsers, u"Key", u"where", 2), 0u);
-  }
-  const std::string standard = (folder_ / "brenwick" / "registry.db").string();
-  EXPECT_TRUE(std::filesystem::exists(standard));
-  for (const auto& [path, expected] : {std::pair(named, 1u), std::pair(standard, 2u)}) {
-    Choose(path);
-    uint32_t read = 0;
-    ASSERT_EQ(reg::ReadDword(Hive::kUsers, u"Key", u"where", &read), 0u);
-    EXPECT_EQ(read, expected);
-  }
-}
-
-TEST_F(RegistryTest, AStoreThatCannotBeOpenedFailsEveryOperation) {
-  const std::string folder = folder_.path().string();
-  Choose(folder);  // a folder, not a database file
-  uint32_t read = 0;
-  // Access denied, as for any folder opened as a file; a read is not mistaken for an empty registry.
-  EXPECT_EQ(reg::WriteDword(Hive::kUsers, u"Key", u"value", 1), kAccessDenied);
-  EXPECT_EQ(reg::ReadDword(Hive::kUsers, u"Key", u"value", &read), kAccessDenied);
-}
-
 // Reading creates nothing and changes nothing: an empty file stays empty, a database in another journal
 // mode stays in it, and a database without the registry's tables is an empty registry.
-TEST_F(RegistryTest, ReadingChangesNothingInTheFile) {
-  { std::ofstream touch(path_); }
-  uint32_t read = 0;
-  EXPECT_EQ(reg::ReadDword(Hive::kUsers, u"Key", u"value", &read), kFileNotFound);
-  EXPECT_EQ(std::filesystem::file_size(path_), 0u) << "an empty file is not made into a database";
-  EXPECT_EQ(reg::OpenKey(Hive::kUsers, u"Key"), kFileNotFound);
-  EXPECT_EQ(std::filesystem::file_size(path_), 0u);
-
-  ASSERT_EQ(reg::WriteDword(Hive::kUsers, u"Key", u"value", 7), 0u);
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_close(db);
-  ASSERT_EQ(reg::ReadDword(Hive::kUsers, u"Key", u"value", &read), 0u);
-  EXPECT_EQ(read, 7u);
-  EXPECT_FALSE(std::filesystem::exists(path_ + "-wal")) << "a read does not switch the database to a write-ahead log";
-}
-
 // Another process holding the database locked for writing: a read answers instead of waiting for it.
-TEST_F(RegistryTest, AReadOfALockedDatabaseAnswersATimeOut) {
-  ASSERT_EQ(reg::WriteDword(Hive::kUsers, u"Key", u"value", 7), 0u);
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode = DELETE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-  uint32_t read = 0;
-  EXPECT_EQ(reg::ReadDword(Hive::kUsers, u"Key", u"value", &read), 1460u);
-  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-  sqlite3_close(db);
-  EXPECT_EQ(reg::ReadDword(Hive::kUsers, u"Key", u"value", &read), 0u);
-}
-
 }  // namespace

@@ -19,6 +19,7 @@
 #include "common/log_abi.h"
 #include "platform/library.h"
 #include "platform/text.h"
+#include "support/built_files.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -95,9 +96,7 @@ class LethrinTest : public ::testing::Test {
   }
 
   void Load() {
-    const char* bin_dir = std::getenv("BRENWICK_BIN_DIR");
-    ASSERT_NE(bin_dir, nullptr) << "BRENWICK_BIN_DIR names the folder of the built libraries";
-    library_ = platform::Library::Load(platform::Utf8ToUtf16((fs::path(bin_dir) / "lethrin.so").string()));
+    library_ = platform::Library::Load(test::BuiltFile(test::LibraryFile(u"lethrin.dll")));
     ASSERT_TRUE(library_) << platform::Library::LastError();
     Resolve(init_, "LogInit");
     Resolve(deinit_, "LogDeinit");

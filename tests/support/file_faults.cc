@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/file.h"
+#include "platform/export.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ FileFault::~FileFault() {
 
 }  // namespace test
 
-extern "C" uint32_t BrenwickFileFault(const char* operation, const char16_t* /*path*/) {
+BRENWICK_EXPORT_C uint32_t BrenwickFileFault(const char* operation, const char16_t* /*path*/) {
   const std::lock_guard lock(g_mutex);
   const auto found = g_faults.find(operation);
   return found != g_faults.end() ? found->second : 0;

@@ -2,10 +2,8 @@
 // Files a careless or hostile neighbour may leave where the product reads: a folder, a FIFO nobody
 // writes to, a link to an endless device, a file far larger than any real one.
 
-#include <sys/stat.h>
-
 #include <filesystem>
-#include <string>
+#include <vector>
 
 namespace test {
 
@@ -20,13 +18,11 @@ inline const char* HostileFileName(HostileFile kind) {
   return "?";
 }
 
+// The kinds this platform can make (Windows has no FIFO in its file system, and a link to a device
+// needs privileges).
+std::vector<HostileFile> HostileFileKinds();
+
 // Makes `kind` at `path` (its folder must exist).
-inline void MakeHostileFile(HostileFile kind, const std::filesystem::path& path) {
-  switch (kind) {
-    case HostileFile::kFolder: std::filesystem::create_directory(path); break;
-    case HostileFile::kFifo: mkfifo(path.c_str(), 0600); break;
-    case HostileFile::kLinkToEndlessDevice: std::filesystem::create_symlink("/dev/zero", path); break;
-  }
-}
+void MakeHostileFile(HostileFile kind, const std::filesystem::path& path);
 
 }  // namespace test

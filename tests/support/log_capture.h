@@ -14,6 +14,7 @@
 #include "common/log_abi.h"
 #include "platform/library.h"
 #include "platform/text.h"
+#include "support/built_files.h"
 #include "support/temp_folder.h"
 
 namespace test {
@@ -28,14 +29,13 @@ struct LogLine {
 class LogCapture {
  public:
   LogCapture() {
-    const char* bin = std::getenv("BRENWICK_BIN_DIR");
-    if (bin == nullptr) {
+    if (std::getenv("BRENWICK_BIN_DIR") == nullptr) {
       ADD_FAILURE() << "BRENWICK_BIN_DIR names the folder of the built libraries";
       return;
     }
-    library_ = platform::Library::Load(platform::Utf8ToUtf16(std::string(bin) + "/lethrin.so"));
+    library_ = platform::Library::Load(BuiltFile(LibraryFile(u"lethrin.dll")));
     if (!library_) {
-      ADD_FAILURE() << "cannot load lethrin.so: " << platform::Library::LastError();
+      ADD_FAILURE() << "cannot load the logging library: " << platform::Library::LastError();
       return;
     }
     path_ = (folder_.path() / "product.log").string();

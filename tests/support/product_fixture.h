@@ -23,7 +23,7 @@ class ProductTest : public ::testing::Test {
   explicit ProductTest(agent::Mode mode = agent::Mode::kManual) : agent_(mode) {}
 
   void SetUp() override {
-    product_.emplace(agent_.LoadProduct(BuiltFile("brenwick.so")));
+    product_.emplace(agent_.LoadProduct(BuiltFile(test::LibraryFile(u"brenwick.dll"))));
     ASSERT_TRUE(*product_) << agent::ToUtf8(product_->load_error());
     ASSERT_EQ(product_->Init(), 0u);
     ASSERT_EQ(product_->Start(), 0u);

@@ -9,8 +9,9 @@
 #include <mutex>
 #include <string>
 #include <vector>
+#include "platform/export.h"
 
-#define RECORDING_EXPORT extern "C" __attribute__((visibility("default")))
+#define RECORDING_EXPORT BRENWICK_EXPORT_C
 
 namespace {
 

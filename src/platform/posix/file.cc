@@ -50,7 +50,12 @@ File& File::operator=(File&& other) noexcept {
 
 File File::OpenForWrite(const std::u16string& path, Disposition disposition, uint32_t* error) {
   if ((*error = InjectedFault("open_for_write", path)) != winerr::kSuccess) return File();
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (disposition == Disposition::kCreateNew ? O_EXCL : O_TRUNC);
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
+  switch (disposition) {
+    case Disposition::kCreateAlways: flags |= O_TRUNC; break;
+    case Disposition::kCreateNew: flags |= O_EXCL; break;
+    case Disposition::kAppend: flags |= O_APPEND; break;
+  }
   const int descriptor = open(NativePath(path).c_str(), flags, 0666);
   if (descriptor < 0) {
     // With O_CREAT only a missing folder on the way makes the name unknown.

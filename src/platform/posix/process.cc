@@ -259,4 +259,8 @@ uint32_t ShellOpen(std::u16string_view target) {
   return result;
 }
 
+uint32_t CurrentProcessId() { return static_cast<uint32_t>(getpid()); }
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) { return {argv, argv + argc}; }
+
 }  // namespace platform

@@ -99,28 +99,6 @@ uint32_t QueryValue(Hive hive, std::u16string_view key, std::u16string_view name
       });
 }
 
-uint32_t ReadString(Hive hive, std::u16string_view key, std::u16string_view name, std::u16string* text,
-                    View view) {
-  Value value;
-  if (const uint32_t error = QueryValue(hive, key, name, &value, view); error != winerr::kSuccess) return error;
-  if (value.type != kRegSz) return winerr::kInvalidData;
-  // Whole characters only: an odd last byte belongs to none.
-  std::u16string characters(value.data.size() / sizeof(char16_t), u'\0');
-  std::copy_n(value.data.begin(), characters.size() * sizeof(char16_t), reinterpret_cast<uint8_t*>(characters.data()));
-  // Writers normally store the terminator, but nothing forces them to.
-  if (!characters.empty() && characters.back() == u'\0') characters.pop_back();
-  *text = std::move(characters);
-  return winerr::kSuccess;
-}
-
-uint32_t ReadDword(Hive hive, std::u16string_view key, std::u16string_view name, uint32_t* number, View view) {
-  Value value;
-  if (const uint32_t error = QueryValue(hive, key, name, &value, view); error != winerr::kSuccess) return error;
-  if (value.type != kRegDword || value.data.size() != sizeof(uint32_t)) return winerr::kInvalidData;
-  std::memcpy(number, value.data.data(), sizeof(uint32_t));
-  return winerr::kSuccess;
-}
-
 uint32_t WriteValue(Hive hive, std::u16string_view key, std::u16string_view name, uint32_t type,
                     std::span<const uint8_t> data, View /*view*/) {
   const std::vector<std::u16string> key_paths = KeyPaths(key);
@@ -147,18 +125,6 @@ uint32_t WriteValue(Hive hive, std::u16string_view key, std::u16string_view name
                      .Bind(6, data);
                });
   });
-}
-
-uint32_t WriteString(Hive hive, std::u16string_view key, std::u16string_view name, std::u16string_view text,
-                     View view) {
-  const std::u16string terminated = std::u16string(text) + u'\0';
-  const auto* bytes = reinterpret_cast<const uint8_t*>(terminated.data());
-  return WriteValue(hive, key, name, kRegSz, std::span(bytes, terminated.size() * sizeof(char16_t)), view);
-}
-
-uint32_t WriteDword(Hive hive, std::u16string_view key, std::u16string_view name, uint32_t number, View view) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(&number);
-  return WriteValue(hive, key, name, kRegDword, std::span(bytes, sizeof number), view);
 }
 
 uint32_t DeleteValue(Hive hive, std::u16string_view key, std::u16string_view name, View /*view*/) {

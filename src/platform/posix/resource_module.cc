@@ -1,6 +1,8 @@
 #include "platform/resource_module.h"
 
 #include <cstring>
+#include <map>
+#include <vector>
 
 #include "host/errors.h"
 #include "platform/file.h"
@@ -8,6 +10,12 @@
 #include "platform/text.h"
 
 namespace platform {
+
+struct ResourceModule::Content {
+  std::map<uint32_t, std::u16string> strings;
+  std::map<std::u16string, std::vector<uint8_t>> resources;  // key: upper-case "TYPE/NAME"
+};
+
 namespace {
 
 // Reads little-endian numbers and UTF-16 text from bundle bytes; any read past the end fails the reader.

@@ -1,16 +1,11 @@
-#pragma once
-// Writes a string module of the test's own (the bundle format of platform/resource_bundle_format.h),
-// for translations the build's tables do not hold.
+#include "support/string_module.h"
 
-#include <cstdint>
-#include <filesystem>
 #include <fstream>
-#include <map>
-#include <string>
 
 namespace test {
 
-inline void WriteStringModule(const std::filesystem::path& path, const std::map<uint32_t, std::u16string>& strings) {
+// The bundle format of platform/resource_bundle_format.h.
+void WriteStringModule(const std::filesystem::path& path, const std::map<uint32_t, std::u16string>& strings) {
   std::filesystem::create_directories(path.parent_path());
   std::ofstream file(path, std::ios::binary);
   const auto u32 = [&file](uint32_t v) {
