@@ -10,10 +10,12 @@ install(TARGETS brenwick lethrin tiberon brenwick_agent brenwick-agent halvorn t
   LIBRARY DESTINATION ${BRENWICK_INSTALL_DIR}
   RUNTIME DESTINATION ${BRENWICK_INSTALL_DIR})
 install(DIRECTORY ${BRENWICK_BIN_DIR}/lang DESTINATION ${BRENWICK_INSTALL_DIR})
-install(CODE "
-  file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
-  file(CREATE_LINK \"../${BRENWICK_INSTALL_DIR}/brenwick-agent\"
-    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/brenwick-agent\" SYMBOLIC)")
+if(NOT WIN32)
+  install(CODE "
+    file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+    file(CREATE_LINK \"../${BRENWICK_INSTALL_DIR}/brenwick-agent\"
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/brenwick-agent\" SYMBOLIC)")
+endif()
 
 foreach(folder host components)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/${folder} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/brenwick

@@ -57,6 +57,8 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
   app.add_flag("--real-time", options.real_time, "Run on the real clock with real threads (steps wait for their time)");
   app.add_flag("--json", json, "Write the timeline as JSON lines instead of text");
   app.add_flag("--list-actions", list_actions, "List every scenario action with its arguments and exit");
+  // Options start with "-" on every platform: "/path" is a scenario file, not a Windows-style option.
+  app.allow_windows_style_options(false);
   app.set_version_flag("--version", std::string("brenwick-agent ") + BRENWICK_VERSION);
   try {
     app.parse(argc, argv);

@@ -119,7 +119,9 @@ static_assert(std::is_same_v<decltype(&LogSetType), logging::LogSetTypeFn>);
 static_assert(std::is_same_v<decltype(&LogSetMode), logging::LogSetModeFn>);
 static_assert(std::is_same_v<decltype(&LogSetMaxSize), logging::LogSetMaxSizeFn>);
 static_assert(std::is_same_v<decltype(&LogSetDepth), logging::LogSetDepthFn>);
-static_assert(std::is_same_v<decltype(&LogWrite), logging::LogWriteFn>);
+// Function pointers convert only between identical types; a type trait would drop va_list's
+// attributes on Windows.
+[[maybe_unused]] constexpr logging::LogWriteFn kLogWriteHasTheLibrarysType = &LogWrite;
 static_assert(std::is_same_v<decltype(&LogIsEnabled), logging::LogIsEnabledFn>);
 static_assert(std::is_same_v<decltype(&LogMonitorSettings), logging::LogMonitorSettingsFn>);
 static_assert(std::is_same_v<decltype(&LogUninitDeskMetrics), logging::LogUninitDeskMetricsFn>);

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include <spdlog/logger.h>
+#include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/rotating_file_sink.h>
 
@@ -21,7 +22,8 @@ std::unique_ptr<LogFile> LogFile::Open(const Settings& settings) {
     }
     // The library composes whole lines itself; the logger only stores them.
     auto logger = std::make_shared<spdlog::logger>("lethrin", std::move(sink));
-    logger->set_pattern("%v");
+    // Lines end in a line feed on every platform, so that logs compare across them.
+    logger->set_formatter(std::make_unique<spdlog::pattern_formatter>("%v", spdlog::pattern_time_type::local, "\n"));
     logger->set_level(spdlog::level::trace);
     logger->flush_on(spdlog::level::err);
     return std::unique_ptr<LogFile>(new LogFile(std::move(logger)));

@@ -17,6 +17,7 @@
 #include "common/mutex.h"
 #include "host/errors.h"
 #include "host/qv_base.h"
+#include "platform/environment.h"
 #include "platform/export.h"
 
 namespace {
@@ -58,14 +59,13 @@ bool IsProductInfoName(const char16_t* name) { return name != nullptr && std::u1
 
 }  // namespace
 
-BRENWICK_EXPORT_C uint32_t QvCreateObject(const char16_t* name, const qv::Guid* iid,
-                                                                          void** out) {
+BRENWICK_EXPORT_C uint32_t QvCreateObject(const char16_t* name, const qv::Guid* iid, void** out) {
   if (out == nullptr) return winerr::kInvalidData;
   *out = nullptr;
   if (name == nullptr || iid == nullptr) return winerr::kInvalidData;
   if (!IsProductInfoName(name)) return winerr::kNotFound;
   auto object = std::make_unique<ProductInfoObject>();
-  if (const char* path = std::getenv("BRENWICK_PRODUCT_INFO")) object->Load(path);
+  if (const auto path = platform::GetEnvironmentVariable("BRENWICK_PRODUCT_INFO")) object->Load(*path);
   *out = object->QueryInterface(*iid);
   if (*out == nullptr) return winerr::kNoInterface;
   common::MutexLock lock(g_mutex);

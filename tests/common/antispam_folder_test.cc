@@ -27,14 +27,12 @@ TEST(AntispamFolderTest, TheFallbackLooksInTheSameSubFolderOfTheProduct) {
             0u);
   const fs::path expected = product / "antispam32/lang/en-us/brenwick.txtui";
   fs::create_directories(expected.parent_path());
-  fs::copy_file(fs::path(std::getenv("BRENWICK_BIN_DIR")) / "lang/en-us/brenwick.txtui", expected);
+  fs::copy_file(fs::path(std::getenv("BRENWICK_BIN_DIR")) / "lang" / "en-us" / "brenwick.txtui", expected);
   // A module straight in the product's folder is not the one this copy uses.
   fs::create_directories(product / "lang/en-us");
   fs::copy_file(expected, product / "lang/en-us/brenwick.txtui");
 
-  ::testing::internal::CaptureStderr();
   const auto module = common::LoadLocalizedModule(u"brenwick.dll", true, common::kLoadAsResources);
-  ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(module);
   EXPECT_EQ(fs::path(agent::ToUtf8(module.path())).lexically_normal(), expected.lexically_normal());
 }

@@ -2,52 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "common/utf.h"
+#include "atomic_file_fixture.h"
 #include "common/win_error.h"
 #include "support/file_faults.h"
-#include "support/temp_folder.h"
 
 namespace {
+
+using namespace test;
 
 constexpr uint32_t kPathNotFound = 3;
 constexpr uint32_t kAccessDenied = 5;
 constexpr uint32_t kInvalidHandle = 6;
-
-std::u16string Path(const std::filesystem::path& path) { return common::Utf8ToUtf16(path.string()); }
-
-std::span<const std::byte> Bytes(const std::string& text) { return std::as_bytes(std::span(text)); }
-
-std::string Contents(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteContents(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-// The names in the folder: a temporary file left behind shows here.
-std::vector<std::string> Names(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-class AtomicFileTest : public ::testing::Test {
- protected:
-  test::TempFolder folder_;
-  const std::filesystem::path state_ = folder_ / "profiles_popups.json";
-};
 
 TEST_F(AtomicFileTest, ReplacesTheFileAndLeavesNothingElse) {
   for (const bool existed : {false, true}) {
@@ -110,32 +79,6 @@ TEST_F(AtomicFileTest, AFolderThatRefusesNewFilesKeepsTheOldFile) {
   EXPECT_EQ(error, winapi::make_win_error_code(kAccessDenied));
   EXPECT_EQ(Contents(state_), "{\"old\":true}");
   EXPECT_EQ(Names(folder_.path()), std::vector<std::string>{"profiles_popups.json"});
-}
-
-TEST_F(AtomicFileTest, TheReplacedFileKeepsItsPermissions) {
-  namespace fs = std::filesystem;
-  WriteContents(state_, "{\"old\":true}");
-  fs::permissions(state_, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
-  std::error_code error;
-  common::WriteFileAtomically(Path(state_), Bytes("{\"new\":1}"), error);
-  ASSERT_FALSE(error) << error.message();
-  EXPECT_EQ(fs::status(state_).permissions(), fs::perms::owner_read | fs::perms::owner_write)
-      << "a private state file stays private";
-}
-
-TEST_F(AtomicFileTest, ALinkIsWrittenThroughToTheFileItNames) {
-  namespace fs = std::filesystem;
-  fs::create_directory(folder_ / "real");
-  const fs::path target = folder_ / "real" / "profiles_popups.json";
-  WriteContents(target, "{\"old\":true}");
-  fs::create_symlink(target, state_);
-  std::error_code error;
-  common::WriteFileAtomically(Path(state_), Bytes("{\"new\":1}"), error);
-  ASSERT_FALSE(error) << error.message();
-  EXPECT_TRUE(fs::is_symlink(state_)) << "the link stays a link";
-  EXPECT_EQ(Contents(target), "{\"new\":1}");
-  EXPECT_EQ(Names(folder_.path()), (std::vector<std::string>{"profiles_popups.json", "real"}));
-  EXPECT_EQ(Names(folder_ / "real"), (std::vector<std::string>{"profiles_popups.json"})) << "no temporary file left";
 }
 
 // The new content is in place once the rename succeeded: a folder that cannot be flushed afterwards

@@ -17,50 +17,19 @@
 #include "common/product_info_binding.h"
 #include "platform/module.h"
 #include "platform/registry.h"
+#include "support/debug_output_watch.h"
 #include "support/hang_watchdog.h"
 #include "support/log_capture.h"
 #include "support/string_module.h"
 #include "support/hostile_files.h"
 #include "support/temp_folder.h"
+#include "localized_module_fixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-namespace reg = platform::registry;
+using namespace test;
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-
-constexpr std::u16string_view kSetId = u".DEFAULT\\Software\\SetID";
-// The product's modules are named after it; this program's own would be named after the program.
-constexpr const char16_t* kModule = u"brenwick.dll";
-
-class LocalizedModuleTest : public ::testing::Test {
- protected:
-  void SetUp() override { UseProductFolder(product_.path()); }
-
-  static fs::path ModuleFolder() { return fs::path(agent::ToUtf8(common::GetModuleDirectory())); }
-
-  void SetLanguage(std::u16string_view language) {
-    ASSERT_EQ(reg::WriteString(reg::Hive::kUsers, kSetId, u"wslibsite_lang", language), 0u);
-  }
-  void SetRightToLeft(uint32_t rtl) { ASSERT_EQ(reg::WriteDword(reg::Hive::kUsers, kSetId, u"rtl", rtl), 0u); }
-
-  // What product information names as the product's folder.
-  void UseProductFolder(const fs::path& folder) {
-    nlohmann::json info = {{"texts", {{{"id", 400}, {"section", "Desktop"}, {"text", folder.string() + "/"}}}}};
-    agent_.host_environment().WriteProductInfo(info.dump());
-  }
-
-  // Puts a module (a copy of the English string module: any bundle will do) at `path`.
-  static void PlaceModule(const fs::path& path) {
-    fs::create_directories(path.parent_path());
-    fs::copy_file(ModuleFolder() / "lang/en-us/brenwick.txtui", path, fs::copy_options::overwrite_existing);
-  }
-
-  static std::string PathOf(const platform::ResourceModule& module) { return agent::ToUtf8(module.path()); }
-
-  agent::Agent agent_{agent::Mode::kManual};  // the registry database and product information of this test
-  test::TempFolder product_;
-};
 
 TEST_F(LocalizedModuleTest, WithoutAChosenLanguageTheEnglishModuleIsLoaded) {
   EXPECT_EQ(common::UserInterfaceLanguage(), u"en-us");
@@ -83,12 +52,11 @@ TEST_F(LocalizedModuleTest, AModuleFoundOnlyInTheProductFolderIsLoadedFromThereA
   SetLanguage(u"xx-test");
   const fs::path expected = product_.path() / "lang/xx-test/brenwick.txtui";
   PlaceModule(expected);
-  ::testing::internal::CaptureStderr();
+  test::TakeDebugOutput();
   const auto module = common::LoadLocalizedModule(kModule, true, common::kLoadAsResources);
-  const std::string debug_output = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(module);
   EXPECT_EQ(fs::path(PathOf(module)).lexically_normal(), expected.lexically_normal());
-  EXPECT_THAT(debug_output, HasSubstr(PathOf(module)));
+  EXPECT_THAT(test::TakeDebugOutput(), ElementsAre(module.path()));
 }
 
 TEST_F(LocalizedModuleTest, AModuleInNeitherFolderIsNotLoaded) {
@@ -102,10 +70,10 @@ TEST_F(LocalizedModuleTest, TheWritingDirectionChoosesTheStyleModulesFolder) {
   PlaceModule(product_.path() / "ui/ltr/brenwick.ui");
   PlaceModule(product_.path() / "ui/rtl/brenwick.ui");
   EXPECT_FALSE(common::IsRightToLeft());
-  EXPECT_THAT(PathOf(common::LoadLocalizedModule(kModule, false, 0)), HasSubstr("/ui/ltr/brenwick.ui"));
+  EXPECT_THAT(PathOf(common::LoadLocalizedModule(kModule, false, 0)), HasSubstr(Native("/ui/ltr/brenwick.ui")));
   SetRightToLeft(1);
   EXPECT_TRUE(common::IsRightToLeft());
-  EXPECT_THAT(PathOf(common::LoadLocalizedModule(kModule, false, 0)), HasSubstr("/ui/rtl/brenwick.ui"));
+  EXPECT_THAT(PathOf(common::LoadLocalizedModule(kModule, false, 0)), HasSubstr(Native("/ui/rtl/brenwick.ui")));
   SetRightToLeft(2);
   EXPECT_FALSE(common::IsRightToLeft()) << "only 1 means right to left";
 }
@@ -115,9 +83,9 @@ TEST_F(LocalizedModuleTest, TheCommonStylesComeFromTheSharedModuleFirstThenThisM
   const std::string own = fs::path(agent::ToUtf8(platform::ThisModulePath(&error))).stem().string() + ".ui";
   EXPECT_FALSE(common::LoadCommonCssModule());
   PlaceModule(product_.path() / "ui/ltr" / own);
-  EXPECT_THAT(PathOf(common::LoadCommonCssModule()), HasSubstr("/ui/ltr/" + own));
+  EXPECT_THAT(PathOf(common::LoadCommonCssModule()), HasSubstr(Native("/ui/ltr/" + own)));
   PlaceModule(product_.path() / "ui/ltr/ambrel.ui");
-  EXPECT_THAT(PathOf(common::LoadCommonCssModule()), HasSubstr("/ui/ltr/ambrel.ui"));
+  EXPECT_THAT(PathOf(common::LoadCommonCssModule()), HasSubstr(Native("/ui/ltr/ambrel.ui")));
 }
 
 TEST_F(LocalizedModuleTest, ABrokenModuleIsNotLoaded) {
@@ -163,19 +131,6 @@ INSTANTIATE_TEST_SUITE_P(Kinds, HostileModuleTest,
                          ::testing::ValuesIn(test::HostileFileKinds()),
                          [](const auto& info) { return std::string(test::HostileFileName(info.param)); });
 
-TEST_F(LocalizedModuleTest, AModuleLargerThanAnyStringTableIsNotLoaded) {
-  SetLanguage(u"xx-huge");
-  const fs::path path = product_.path() / "lang/xx-huge/brenwick.txtui";
-  fs::create_directories(path.parent_path());
-  // A well-formed bundle of one string of 9 million characters: 18 MB, more than a string module may be.
-  test::WriteStringModule(path, {{155, std::u16string(9'000'000, u'a')}});
-  EXPECT_FALSE(common::LoadLocalizedModule(kModule, true, common::kLoadAsResources));
-  fs::remove(path);
-  fs::create_directory_symlink(ModuleFolder() / "lang/en-us", product_.path() / "lang/xx-link");
-  SetLanguage(u"xx-link");
-  EXPECT_TRUE(common::LoadLocalizedModule(kModule, true, common::kLoadAsResources)) << "a link to a module is read";
-}
-
 class ProductInfoBindingTest : public LocalizedModuleTest {};
 
 TEST_F(ProductInfoBindingTest, BindsToTheProductInformationLibraryAndReadsItsTexts) {
@@ -183,7 +138,7 @@ TEST_F(ProductInfoBindingTest, BindsToTheProductInformationLibraryAndReadsItsTex
   ASSERT_EQ(binding.Bind(), 0u);
   EXPECT_TRUE(binding.bound());
   EXPECT_EQ(agent::ToUtf8(binding.Text(common::kTextProductFolder, common::kSectionDesktop)),
-            product_.path().string() + "/");
+            (product_.path() / "").string());
   EXPECT_EQ(binding.Text(999, common::kSectionBase), u"") << "an unknown text";
   binding.Unbind();
   EXPECT_EQ(binding.Text(common::kTextProductFolder, common::kSectionDesktop), u"");

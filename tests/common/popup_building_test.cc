@@ -198,7 +198,7 @@ TEST(PopupTextLimitTest, AReplacementIsCutAtTheLimitAndTheCutLogged) {
   uint32_t error = 0;
   const std::string program = std::filesystem::path(agent::ToUtf8(platform::ThisModulePath(&error))).stem().string();
   test::WriteStringModule(product.path() / "lang/xx-long" / (program + ".txtui"), {{156, repeated}});
-  agent.SetProductText(400, u"Desktop", agent::FromUtf8(product.path().string() + "/"));
+  agent.SetProductText(400, u"Desktop", agent::FromUtf8((product.path() / "").string()));
   platform::registry::WriteString(platform::registry::Hive::kUsers, u".DEFAULT\\Software\\SetID", u"wslibsite_lang",
                                   u"xx-long");
   test::LogCapture log;

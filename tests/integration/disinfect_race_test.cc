@@ -6,7 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <barrier>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "agent/components/fyr_adapter_fake.h"
@@ -17,6 +18,26 @@
 namespace {
 
 constexpr int kRounds = 1500;
+
+// Lets threads go at once: each waits until all have arrived. (GCC 12's std::barrier, which waits on
+// atomics without futexes on Windows, was seen to hang for good under Wine; this gate does not.)
+class StartGate {
+ public:
+  explicit StartGate(int parties) : waiting_(parties) {}
+  void ArriveAndWait() {
+    std::unique_lock lock(mutex_);
+    if (--waiting_ == 0) {
+      all_arrived_.notify_all();
+      return;
+    }
+    all_arrived_.wait(lock, [this] { return waiting_ == 0; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable all_arrived_;
+  int waiting_;
+};
 
 class DisinfectRaceTest : public test::ProductTest {
  protected:
@@ -37,16 +58,16 @@ TEST_F(DisinfectRaceTest, MouseLeaveRacingTheCloseTimerAndTheLastEndNeverHangs) 
       popups.MouseLeave(agent::kLastShown);
       popups.MouseEnter(agent::kLastShown);
 
-      std::barrier start(3);
+      StartGate start(3);
       std::thread leave([&] {
-        start.arrive_and_wait();
+        start.ArriveAndWait();
         popups.MouseLeave(agent::kLastShown);
       });
       std::thread end([&] {
-        start.arrive_and_wait();
+        start.ArriveAndWait();
         adapter.RaiseDetection(kFyrDisinfectionEnded);
       });
-      start.arrive_and_wait();
+      start.ArriveAndWait();
       agent.AdvanceBy(3000);  // the close timer runs on a worker
       leave.join();
       end.join();

@@ -147,7 +147,7 @@ TEST(VyxNotifierLanguageTest, PopupsSpeakTheLanguageTheSuiteChose) {
   ASSERT_EQ(platform::registry::WriteString(platform::registry::Hive::kUsers, u".DEFAULT\\Software\\SetID",
                                             u"wslibsite_lang", u"ja-jp"),
             0u);
-  agent::Product product = agent.LoadProduct(test::BuiltFile("brenwick.so"));
+  agent::Product product = agent.LoadProduct(test::BuiltFile(test::LibraryFile(u"brenwick.dll")));
   ASSERT_EQ(product.Init(), 0u);
   ASSERT_EQ(product.Start(), 0u);
   agent.fake<agent::FyrStatisticsFake>().RaiseStatistics(1, 1, u"evil.exe");

@@ -1,6 +1,6 @@
-// A logging library that records which of its entry points are called, in order, built as
-// "lethrin.so" in a folder of its own, so that a test can show the product binding it and read back
-// what the library saw: "Init", "Write <function>", "Deinit", "UninitDeskMetrics", "RemoveModule
+// A logging library that records which of its entry points are called, in order, built as the
+// logging library ("lethrin.dll") in a folder of its own, so that a test can show the product binding
+// it and read back what the library saw: "Init", "Write <function>", "Deinit", "UninitDeskMetrics", "RemoveModule
 // <module>". Each loaded copy records on its own.
 
 #include <cstdarg>

@@ -4,11 +4,16 @@
 
 #include <string>
 
+#include "platform/win32/host_export.h"
+
 namespace platform {
 
 void DebugOutput(std::u16string_view text) {
-  const std::u16string line = std::u16string(text) + u'\n';
-  OutputDebugStringW(reinterpret_cast<const wchar_t*>(line.c_str()));
+  static const auto watcher = win32::HostExport<BrenwickDebugOutputFn>(kBrenwickDebugOutputSymbol);
+  const std::u16string line(text);
+  if (watcher != nullptr) watcher(line.c_str());
+  const std::u16string terminated = line + u'\n';
+  OutputDebugStringW(reinterpret_cast<const wchar_t*>(terminated.c_str()));
 }
 
 }  // namespace platform

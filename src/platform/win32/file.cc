@@ -48,7 +48,8 @@ File& File::operator=(File&& other) noexcept {
 
 File File::OpenForWrite(const std::u16string& path, Disposition disposition, uint32_t* error) {
   if ((*error = InjectedFault("open_for_write", path)) != winerr::kSuccess) return File();
-  DWORD access = GENERIC_WRITE;
+  // WRITE_DAC: a file written to replace another takes that file's permissions (CopyPermissionsOf).
+  DWORD access = GENERIC_WRITE | WRITE_DAC;
   DWORD creation = CREATE_ALWAYS;
   switch (disposition) {
     case Disposition::kCreateAlways: break;

@@ -26,6 +26,26 @@ void ReportStart(const char16_t* application, std::u16string_view command_line, 
   watcher(&start);
 }
 
+bool IsFolder(const std::u16string& path) {
+  const DWORD attributes = GetFileAttributesW(win32::Wide(path));
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// The numbers the seam promises where Wine's loader answers others than Windows: a folder named as
+// the program is denied (Wine: 6), and a program path whose folder is missing is a missing path
+// (Wine: 2). `program` is the program as named: the application, or the command line's first
+// argument.
+uint32_t AsWindowsAnswers(uint32_t error, const std::u16string& program) {
+  if (program.empty()) return error;
+  if (IsFolder(program)) return winerr::kAccessDenied;
+  const size_t separator = program.find_last_of(u"\\/");
+  if (error == winerr::kFileNotFound && separator != std::u16string::npos && separator > 0 &&
+      !IsFolder(program.substr(0, separator))) {
+    return winerr::kPathNotFound;
+  }
+  return error;
+}
+
 // CreateProcessW with no handle inheritance, no creation flags, the caller's environment and current
 // directory, and a zeroed start-up record (naming the desktop when one is asked for). The handles of
 // the new process and its thread are closed at once: nothing waits for it.
@@ -40,7 +60,8 @@ uint32_t Create(const wchar_t* application, std::u16string_view command_line, co
   if (!CreateProcessW(application, reinterpret_cast<wchar_t*>(line.data()), nullptr, nullptr, FALSE, 0, nullptr,
                       nullptr, &startup, &created)) {
     const DWORD error = GetLastError();
-    return error != ERROR_SUCCESS ? error : winerr::kGenFailure;
+    const std::u16string program = application != nullptr ? win32::Text(application) : SplitCommandLine(command_line).front();
+    return AsWindowsAnswers(error != ERROR_SUCCESS ? error : winerr::kGenFailure, program);
   }
   CloseHandle(created.hThread);
   CloseHandle(created.hProcess);

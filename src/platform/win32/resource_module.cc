@@ -10,12 +10,15 @@ namespace platform {
 
 // A resource-only library loaded as data, or (for this module's own resources) the module itself.
 struct ResourceModule::Content {
-  HMODULE module = nullptr;
-  bool owned = false;
-
+  Content(HMODULE loaded, bool owns) : module(loaded), owned(owns) {}
+  Content(const Content&) = delete;
+  Content& operator=(const Content&) = delete;
   ~Content() {
     if (owned) FreeLibrary(module);
   }
+
+  const HMODULE module;
+  const bool owned;
 };
 
 ResourceModule ResourceModule::Load(const std::u16string& path, uint32_t flags, uint32_t* error) {
@@ -26,7 +29,7 @@ ResourceModule ResourceModule::Load(const std::u16string& path, uint32_t flags, 
     return {};
   }
   ResourceModule loaded;
-  loaded.content_ = std::make_shared<const Content>(Content{module, true});
+  loaded.content_ = std::make_shared<const Content>(module, true);
   loaded.path_ = path;
   *error = winerr::kSuccess;
   return loaded;
@@ -35,8 +38,7 @@ ResourceModule ResourceModule::Load(const std::u16string& path, uint32_t flags, 
 const ResourceModule& ResourceModule::Own() {
   static const ResourceModule own = [] {
     ResourceModule module;
-    module.content_ = std::make_shared<const Content>(
-        Content{static_cast<HMODULE>(const_cast<void*>(ThisModule())), false});
+    module.content_ = std::make_shared<const Content>(static_cast<HMODULE>(const_cast<void*>(ThisModule())), false);
     return module;
   }();
   return own;
