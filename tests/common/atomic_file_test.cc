@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "atomic_file_fixture.h"
+#include "common/atomic_file_fixture.h"
 #include "common/win_error.h"
 #include "support/file_faults.h"
 

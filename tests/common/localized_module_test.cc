@@ -13,17 +13,17 @@
 
 #include "agent/agent.h"
 #include "agent/text.h"
+#include "common/localized_module_fixture.h"
 #include "common/module_directory.h"
 #include "common/product_info_binding.h"
 #include "platform/module.h"
 #include "platform/registry.h"
 #include "support/debug_output_watch.h"
 #include "support/hang_watchdog.h"
+#include "support/hostile_files.h"
 #include "support/log_capture.h"
 #include "support/string_module.h"
-#include "support/hostile_files.h"
 #include "support/temp_folder.h"
-#include "localized_module_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/localized_module.h"
-#include "localized_module_fixture.h"
+#include "common/localized_module_fixture.h"
 #include "support/string_module.h"
 
 namespace {
