@@ -1,12 +1,17 @@
 #include "common/exported_plugin.h"
 
 #include "host/errors.h"
+#include "platform/module.h"
 
 namespace qv::framework {
 
 uint32_t exported_plugin_releaser::create(const std::u16string& library_path, const std::u16string& name) {
   release();
   platform::Library library = platform::Library::Load(library_path);
+  // A library whose own dependencies sit beside it loads when the loader looks in its folder first.
+  if (!library && platform::IsAbsolutePath(library_path)) {
+    library = platform::Library::Load(library_path, platform::Library::Dependencies::kBesideLibrary);
+  }
   if (!library) return winerr::kModNotFound;
   const auto create_object = library.Function<QvCreateObjectFn>("QvCreateObject");
   const auto destroy_object = library.Function<QvDestroyObjectFn>("QvDestroyObject");

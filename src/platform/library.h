@@ -24,8 +24,15 @@ class Library {
   // Takes a reference on the library of that file name only when the process has it loaded already
   // (matched by file name, wherever it was loaded from). Searches no folder.
   static Library IfLoaded(const std::u16string& file_name);
+  // Where the libraries a loaded library itself needs are looked for.
+  enum class Dependencies {
+    kDefault,       // the platform's usual search (on Windows from the executable's folder)
+    kBesideLibrary, // first in the library's own folder (LOAD_WITH_ALTERED_SEARCH_PATH on Windows; a
+                    // library's run path gives it elsewhere, so there it is the default)
+  };
+
   // Loads the library at `path` (or by bare file name through the platform's search).
-  static Library Load(const std::u16string& path);
+  static Library Load(const std::u16string& path, Dependencies dependencies = Dependencies::kDefault);
 
   explicit operator bool() const { return handle_ != nullptr; }
   void Reset();

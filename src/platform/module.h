@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/library.h"
 
@@ -14,6 +15,10 @@ inline constexpr char16_t kPathSeparator = u'\\';
 #else
 inline constexpr char16_t kPathSeparator = u'/';
 #endif
+
+// Whether `path` names a file from a root ("/x" here; "C:\\x" or "\\\\server\\x" on Windows) rather than
+// from the current folder.
+bool IsAbsolutePath(std::u16string_view path);
 
 // This module (the library the calling code is linked into).
 ModuleHandle ThisModule();

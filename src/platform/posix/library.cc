@@ -89,7 +89,7 @@ uint64_t LoadedLibrariesGeneration() {
   return calls.fetch_add(1) | (uint64_t{1} << 63);
 }
 
-Library Library::Load(const std::u16string& path) {
+Library Library::Load(const std::u16string& path, Dependencies /*dependencies: the run path's*/) {
   return Library(dlopen(NativePath(path).c_str(), RTLD_NOW | RTLD_LOCAL));
 }
 

@@ -17,6 +17,8 @@ void Anchor() {}
 
 }  // namespace
 
+bool IsAbsolutePath(std::u16string_view path) { return !path.empty() && path.front() == u'/'; }
+
 ModuleHandle ThisModule() {
   // A module's base never changes while it is loaded; asked for by every log line.
   static const ModuleHandle handle = [] {

@@ -98,7 +98,12 @@ uint64_t LoadedLibrariesGeneration() {
   return calls.fetch_add(1) | (uint64_t{1} << 63);
 }
 
-Library Library::Load(const std::u16string& path) { return Library(LoadLibraryW(win32::Wide(path))); }
+Library Library::Load(const std::u16string& path, Dependencies dependencies) {
+  if (dependencies == Dependencies::kBesideLibrary) {
+    return Library(LoadLibraryExW(win32::Wide(path), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+  }
+  return Library(LoadLibraryW(win32::Wide(path)));
+}
 
 void Library::Reset() {
   if (handle_ != nullptr) FreeLibrary(static_cast<HMODULE>(std::exchange(handle_, nullptr)));

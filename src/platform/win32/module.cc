@@ -35,6 +35,13 @@ std::u16string ModulePath(HMODULE module, uint32_t* error) {
 
 }  // namespace
 
+bool IsAbsolutePath(std::u16string_view path) {
+  const auto separator = [](char16_t c) { return c == u'\\' || c == u'/'; };
+  const auto letter = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
+  if (path.size() >= 2 && separator(path[0]) && separator(path[1])) return true;  // a share or a device
+  return path.size() >= 3 && letter(path[0]) && path[1] == u':' && separator(path[2]);
+}
+
 ModuleHandle ThisModule() {
   static const ModuleHandle handle = ThisHmodule();
   return handle;

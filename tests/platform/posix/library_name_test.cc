@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/library.h"
+#include "platform/module.h"
 #include "platform/process.h"
 #include "platform/text.h"
 
@@ -41,6 +42,13 @@ TEST(PlatformExecutableNameTest, DropsTheWindowsExecutableSuffixOnly) {
   };
   for (const auto& [name, expected] : cases) {
     EXPECT_EQ(platform::PlatformExecutableName(name), expected);
+  }
+}
+
+TEST(PathTest, AbsolutePathsStartAtTheRoot) {
+  EXPECT_TRUE(platform::IsAbsolutePath(u"/opt/suite/tiberon.so"));
+  for (const char16_t* path : {u"tiberon.so", u"./x", u"**?|badpath/tiberon.dll", u""}) {
+    EXPECT_FALSE(platform::IsAbsolutePath(path)) << platform::Utf16ToUtf8(path);
   }
 }
 

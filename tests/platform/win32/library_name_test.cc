@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/library.h"
+#include "platform/module.h"
 #include "platform/process.h"
 #include "platform/text.h"
 
@@ -26,6 +27,15 @@ TEST(LibraryNameTest, ProductNamesAreTheSystemsNames) {
   }
   for (const char16_t* name : {u"halvorn.exe", u"C:\\x\\QEL.EXE", u"plain"}) {
     EXPECT_EQ(platform::PlatformExecutableName(name), name);
+  }
+}
+
+TEST(PathTest, AbsolutePathsStartAtADriveOrAShare) {
+  for (const char16_t* path : {u"C:\\x\\tiberon.dll", u"z:/x", u"\\\\server\\share\\x"}) {
+    EXPECT_TRUE(platform::IsAbsolutePath(path)) << platform::Utf16ToUtf8(path);
+  }
+  for (const char16_t* path : {u"tiberon.dll", u"C:x", u"\\x", u"**?|badpath\\tiberon.dll", u""}) {
+    EXPECT_FALSE(platform::IsAbsolutePath(path)) << platform::Utf16ToUtf8(path);
   }
 }
 
