@@ -20,7 +20,13 @@ class File {
 
   File() = default;
   File(File&& other) noexcept : native_(std::exchange(other.native_, kClosed)) {}
-  File& operator=(File&& other) noexcept;
+  File& operator=(File&& other) noexcept {
+    if (this != &other) {
+      Close();
+      native_ = std::exchange(other.native_, kClosed);
+    }
+    return *this;
+  }
   File(const File&) = delete;
   File& operator=(const File&) = delete;
   ~File() { Close(); }

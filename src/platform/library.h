@@ -16,7 +16,13 @@ class Library {
  public:
   Library() = default;
   Library(Library&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-  Library& operator=(Library&& other) noexcept;
+  Library& operator=(Library&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      handle_ = std::exchange(other.handle_, nullptr);
+    }
+    return *this;
+  }
   Library(const Library&) = delete;
   Library& operator=(const Library&) = delete;
   ~Library() { Reset(); }

@@ -4,9 +4,31 @@
 #include <cstring>
 
 #include "host/errors.h"
+#include "platform/registry_key_paths.h"
 
-// The typed reads and writes, the same on every platform over the backend's values.
+// The typed reads and writes and the key paths, the same on every platform.
 namespace platform::registry {
+
+std::vector<std::u16string> KeyPaths(std::u16string_view key) {
+  std::vector<std::u16string> paths;
+  std::u16string path;
+  for (size_t start = 0; start <= key.size();) {
+    const size_t end = std::min(key.find(u'\\', start), key.size());
+    if (end > start) {
+      if (!path.empty()) path += u'\\';
+      path.append(key.substr(start, end - start));
+      paths.push_back(path);
+    }
+    start = end + 1;
+  }
+  return paths;
+}
+
+std::u16string KeyPath(std::u16string_view key) {
+  std::vector<std::u16string> paths = KeyPaths(key);
+  return paths.empty() ? std::u16string() : std::move(paths.back());
+}
+
 
 uint32_t ReadString(Hive hive, std::u16string_view key, std::u16string_view name, std::u16string* text,
                     View view) {

@@ -40,14 +40,6 @@ uint32_t FlushFolderOf(const std::u16string& path) {
 
 }  // namespace
 
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    Close();
-    native_ = std::exchange(other.native_, kClosed);
-  }
-  return *this;
-}
-
 File File::OpenForWrite(const std::u16string& path, Disposition disposition, uint32_t* error) {
   if ((*error = InjectedFault("open_for_write", path)) != winerr::kSuccess) return File();
   int flags = O_WRONLY | O_CREAT | O_CLOEXEC;

@@ -39,14 +39,6 @@ std::u16string LibraryStem(const std::u16string& file_name) {
   return file_name;
 }
 
-Library& Library::operator=(Library&& other) noexcept {
-  if (this != &other) {
-    Reset();
-    handle_ = std::exchange(other.handle_, nullptr);
-  }
-  return *this;
-}
-
 Library Library::IfLoaded(const std::u16string& file_name) {
   // The loader's own search for a bare name opens files along every library folder; the list of
   // loaded objects answers without touching the disk.

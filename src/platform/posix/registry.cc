@@ -6,6 +6,7 @@
 #include "host/errors.h"
 #include "platform/posix/case_fold.h"
 #include "platform/posix/registry_database.h"
+#include "platform/registry_key_paths.h"
 #include "platform/text.h"
 
 namespace platform::registry {
@@ -15,27 +16,7 @@ using posix::FoldCase;
 using posix::RegistryConnection;
 using posix::RegistryStatement;
 
-// The paths of a key and of the keys above it, shortest first. Empty parts are skipped, so
-// "\\Software\\\\SetID\\" is the key "Software\\SetID"; the hive itself has no path.
-std::vector<std::u16string> KeyPaths(std::u16string_view key) {
-  std::vector<std::u16string> paths;
-  std::u16string path;
-  for (size_t start = 0; start <= key.size();) {
-    const size_t end = std::min(key.find(u'\\', start), key.size());
-    if (end > start) {
-      if (!path.empty()) path += u'\\';
-      path.append(key.substr(start, end - start));
-      paths.push_back(path);
-    }
-    start = end + 1;
-  }
-  return paths;
-}
-
-std::u16string FoldedKeyPath(std::u16string_view key) {
-  const std::vector<std::u16string> paths = KeyPaths(key);
-  return paths.empty() ? std::u16string() : FoldCase(paths.back());
-}
+std::u16string FoldedKeyPath(std::u16string_view key) { return FoldCase(KeyPath(key)); }
 
 int64_t Number(Hive hive) { return static_cast<int64_t>(hive); }
 

@@ -38,14 +38,6 @@ class UniqueHandle {
 
 }  // namespace
 
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    Close();
-    native_ = std::exchange(other.native_, kClosed);
-  }
-  return *this;
-}
-
 File File::OpenForWrite(const std::u16string& path, Disposition disposition, uint32_t* error) {
   if ((*error = InjectedFault("open_for_write", path)) != winerr::kSuccess) return File();
   // WRITE_DAC: a file written to replace another takes that file's permissions (CopyPermissionsOf).

@@ -73,14 +73,6 @@ std::u16string LibraryStem(const std::u16string& file_name) {
   return EndsWithDll(file_name) ? file_name.substr(0, file_name.size() - 4) : file_name;
 }
 
-Library& Library::operator=(Library&& other) noexcept {
-  if (this != &other) {
-    Reset();
-    handle_ = std::exchange(other.handle_, nullptr);
-  }
-  return *this;
-}
-
 Library Library::IfLoaded(const std::u16string& file_name) {
   // The bare name is matched against the loaded modules' names, wherever they came from; nothing is
   // searched on disk.

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "host/errors.h"
+#include "platform/registry_key_paths.h"
 #include "platform/text.h"
 #include "platform/win32/host_export.h"
 #include "platform/win32/wide.h"
@@ -32,21 +33,6 @@ class Key {
   HKEY key_ = nullptr;
 };
 
-// "\\Software\\\\SetID\\" is the key "Software\\SetID", as the registry's own path parsing treats
-// empty parts; the hive itself is the empty path.
-std::u16string CleanPath(std::u16string_view key) {
-  std::u16string path;
-  for (size_t start = 0; start <= key.size();) {
-    const size_t end = std::min(key.find(u'\\', start), key.size());
-    if (end > start) {
-      if (!path.empty()) path += u'\\';
-      path.append(key.substr(start, end - start));
-    }
-    start = end + 1;
-  }
-  return path;
-}
-
 std::u16string HiveName(Hive hive) {
   switch (hive) {
     case Hive::kCurrentUser: return u"HKEY_CURRENT_USER";
@@ -66,10 +52,10 @@ Location Locate(Hive hive, std::u16string_view key) {
   static const auto host_choice = win32::HostExport<BrenwickRegistryPathFn>(kBrenwickRegistryPathSymbol);
   const char* chosen = host_choice != nullptr ? host_choice() : nullptr;
   if (chosen == nullptr) {
-    return {reinterpret_cast<HKEY>(static_cast<uintptr_t>(static_cast<uint32_t>(hive))), CleanPath(key)};
+    return {reinterpret_cast<HKEY>(static_cast<uintptr_t>(static_cast<uint32_t>(hive))), KeyPath(key)};
   }
-  std::u16string path = std::u16string(kHostRegistries) + CleanPath(Utf8ToUtf16(chosen)) + u'\\' + HiveName(hive);
-  if (const std::u16string below = CleanPath(key); !below.empty()) path += u'\\' + below;
+  std::u16string path = std::u16string(kHostRegistries) + KeyPath(Utf8ToUtf16(chosen)) + u'\\' + HiveName(hive);
+  if (const std::u16string below = KeyPath(key); !below.empty()) path += u'\\' + below;
   return {HKEY_CURRENT_USER, std::move(path)};
 }
 
