@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <stdexcept>
+
 #include "platform/export.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include "agent/text.h"
 #include "agent/timeline.h"
 #include "platform/environment.h"
+#include "platform/export.h"
 #include "platform/process.h"
 #include "platform/registry.h"
-#include "platform/export.h"
 
 namespace {
 

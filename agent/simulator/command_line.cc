@@ -77,8 +77,8 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
   uint32_t error = 0;
   const std::u16string executable = platform::ExecutablePath(&error);
   options.library_folder = executable.substr(0, executable.rfind(platform::kPathSeparator) + 1);
-  options.module_path =
-      module_path.empty() ? options.library_folder + platform::PlatformLibraryName(u"brenwick.dll") : platform::Utf8ToUtf16(module_path);
+  options.module_path = module_path.empty() ? options.library_folder + platform::PlatformLibraryName(u"brenwick.dll")
+                                            : platform::Utf8ToUtf16(module_path);
 
   if (scenario_path.empty()) {
     options.scenario_json = std::string(kDefaultScenario);

@@ -15,8 +15,8 @@ class Timeline;
 
 class ProductLog {
  public:
-  // Null when "lethrin.dll" (lethrin.so on Linux) is not in `folder` or does not accept the settings. Lines reach `timeline`
-  // as "log" entries until the ProductLog goes.
+  // Null when "lethrin.dll" (lethrin.so on Linux) is not in `folder` or does not accept the settings. Lines reach
+  // `timeline` as "log" entries until the ProductLog goes.
   static std::unique_ptr<ProductLog> Start(const std::u16string& folder, Timeline& timeline);
   ~ProductLog();
   ProductLog(const ProductLog&) = delete;

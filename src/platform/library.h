@@ -32,9 +32,9 @@ class Library {
   static Library IfLoaded(const std::u16string& file_name);
   // Where the libraries a loaded library itself needs are looked for.
   enum class Dependencies {
-    kDefault,       // the platform's usual search (on Windows from the executable's folder)
-    kBesideLibrary, // first in the library's own folder (LOAD_WITH_ALTERED_SEARCH_PATH on Windows; a
-                    // library's run path gives it elsewhere, so there it is the default)
+    kDefault,        // the platform's usual search (on Windows from the executable's folder)
+    kBesideLibrary,  // first in the library's own folder (LOAD_WITH_ALTERED_SEARCH_PATH on Windows; a
+                     // library's run path gives it elsewhere, so there it is the default)
   };
 
   // Loads the library at `path` (or by bare file name through the platform's search).

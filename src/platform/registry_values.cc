@@ -1,9 +1,8 @@
-#include "platform/registry.h"
-
 #include <algorithm>
 #include <cstring>
 
 #include "host/errors.h"
+#include "platform/registry.h"
 #include "platform/registry_key_paths.h"
 
 // The typed reads and writes and the key paths, the same on every platform.
@@ -29,9 +28,7 @@ std::u16string KeyPath(std::u16string_view key) {
   return paths.empty() ? std::u16string() : std::move(paths.back());
 }
 
-
-uint32_t ReadString(Hive hive, std::u16string_view key, std::u16string_view name, std::u16string* text,
-                    View view) {
+uint32_t ReadString(Hive hive, std::u16string_view key, std::u16string_view name, std::u16string* text, View view) {
   Value value;
   if (const uint32_t error = QueryValue(hive, key, name, &value, view); error != winerr::kSuccess) return error;
   if (value.type != kRegSz) return winerr::kInvalidData;

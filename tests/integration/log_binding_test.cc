@@ -1,7 +1,9 @@
 // The product's binding to the logging library, as the library sees it: a recording library named
 // as the logging library ("lethrin.dll") beside a copy of the product (or loaded by the host itself)
-// tells which entry points were called, in order. This program lives in a folder of its own, away from the logging library
-// stand-in, so that the only logging library in the process is the recording one.
+// tells which entry points were called, in order. This program lives in a folder of its own, away from the logging
+// library stand-in, so that the only logging library in the process is the recording one.
+
+#include "common/log_binding.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,7 +17,6 @@
 #include "agent/agent.h"
 #include "agent/components/fyr_statistics_fake.h"
 #include "agent/text.h"
-#include "common/log_binding.h"
 #include "platform/library.h"
 #include "support/built_files.h"
 #include "support/temp_folder.h"
@@ -48,7 +49,9 @@ class LogBindingTest : public ::testing::Test {
     std::filesystem::copy(built / "lang", folder_ / "lang", std::filesystem::copy_options::recursive);
     if (with_library) InstallLibraryBeside();
   }
-  void InstallLibraryBeside() { std::filesystem::copy(RecordingLibrary(), folder_ / test::LibraryFile(u"lethrin.dll")); }
+  void InstallLibraryBeside() {
+    std::filesystem::copy(RecordingLibrary(), folder_ / test::LibraryFile(u"lethrin.dll"));
+  }
 
   void StartProduct() {
     product_.emplace(agent_.LoadProduct(agent::FromUtf8((folder_ / test::LibraryFile(u"brenwick.dll")).string())));
@@ -125,7 +128,8 @@ TEST_F(LogBindingTest, TheLibraryStaysBoundWhileTheProductIsLoadedAndLeavesWithI
   StartProduct();
   Detection();
   EXPECT_TRUE(LoggingLibraryLoaded()) << "kept between lines";
-  EXPECT_THAT(TakeCalls(folder_ / test::LibraryFile(u"lethrin.dll")), Contains("Write CVyxNotifier::OnNewFyrStatistics"));
+  EXPECT_THAT(TakeCalls(folder_ / test::LibraryFile(u"lethrin.dll")),
+              Contains("Write CVyxNotifier::OnNewFyrStatistics"));
   StopProduct();
   EXPECT_FALSE(LoggingLibraryLoaded()) << "given back when the product unloads";
 }
@@ -153,7 +157,8 @@ TEST_F(LogBindingTest, AnAbsentLibraryInstalledBesideTheModuleIsFoundOnceTheRech
   EXPECT_FALSE(LoggingLibraryLoaded()) << "not searched for again at once";
   agent_.AdvanceBy(static_cast<int64_t>(logging::kAbsentRecheckMs));
   Detection();
-  EXPECT_THAT(TakeCalls(folder_ / test::LibraryFile(u"lethrin.dll")), Contains("Write CVyxNotifier::OnNewFyrStatistics"));
+  EXPECT_THAT(TakeCalls(folder_ / test::LibraryFile(u"lethrin.dll")),
+              Contains("Write CVyxNotifier::OnNewFyrStatistics"));
   StopProduct();
 }
 

@@ -3,8 +3,8 @@
 #include <map>
 #include <mutex>
 
-#include "platform/file.h"
 #include "platform/export.h"
+#include "platform/file.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
 #include "platform/export.h"
 
 #define RECORDING_EXPORT BRENWICK_EXPORT_C

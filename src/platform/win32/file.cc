@@ -1,6 +1,8 @@
 #include "platform/file.h"
 
+// windows.h first: the other system headers need its definitions.
 #include <windows.h>
+
 #include <aclapi.h>
 
 #include <algorithm>
@@ -94,8 +96,8 @@ uint32_t File::CopyPermissionsOf(const std::u16string& path) {
                                            DACL_SECURITY_INFORMATION, nullptr, nullptr, &acl, nullptr, &descriptor);
   if (read == ERROR_FILE_NOT_FOUND || read == ERROR_PATH_NOT_FOUND) return winerr::kSuccess;
   if (read != ERROR_SUCCESS) return read;
-  const DWORD written = SetSecurityInfo(NativeHandle(native_), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                                        nullptr, acl, nullptr);
+  const DWORD written =
+      SetSecurityInfo(NativeHandle(native_), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, acl, nullptr);
   LocalFree(descriptor);
   return written;
 }

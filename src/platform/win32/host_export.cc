@@ -1,6 +1,8 @@
 #include "platform/win32/host_export.h"
 
+// windows.h first: the other system headers need its definitions.
 #include <windows.h>
+
 #include <psapi.h>
 
 #include <algorithm>

@@ -1,6 +1,8 @@
 #include "platform/memory_usage.h"
 
+// windows.h first: the other system headers need its definitions.
 #include <windows.h>
+
 #include <psapi.h>
 
 namespace platform {

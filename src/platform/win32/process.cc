@@ -60,7 +60,8 @@ uint32_t Create(const wchar_t* application, std::u16string_view command_line, co
   if (!CreateProcessW(application, reinterpret_cast<wchar_t*>(line.data()), nullptr, nullptr, FALSE, 0, nullptr,
                       nullptr, &startup, &created)) {
     const DWORD error = GetLastError();
-    const std::u16string program = application != nullptr ? win32::Text(application) : SplitCommandLine(command_line).front();
+    const std::u16string program =
+        application != nullptr ? win32::Text(application) : SplitCommandLine(command_line).front();
     return AsWindowsAnswers(error != ERROR_SUCCESS ? error : winerr::kGenFailure, program);
   }
   CloseHandle(created.hThread);
@@ -83,7 +84,7 @@ uint32_t StartProcess(std::u16string_view application, std::u16string_view comma
 
 uint32_t StartCommandLine(std::u16string_view command_line, const ProcessOptions& options) {
   const uint32_t result = SplitCommandLine(command_line).front().empty() ? winerr::kInvalidParameter
-                                                                          : Create(nullptr, command_line, options);
+                                                                         : Create(nullptr, command_line, options);
   ReportStart(nullptr, command_line, false, result);
   return result;
 }
@@ -93,12 +94,12 @@ uint32_t ShellOpen(std::u16string_view target) {
   if (const std::optional<std::string> opener = GetEnvironmentVariable("BRENWICK_SHELL_OPEN");
       opener && !opener->empty()) {
     // The host chose the opener: a command line of the program and the target as its one argument.
-    result = Create(nullptr, QuoteCommandLineArgument(Utf8ToUtf16(*opener)) + u' ' + QuoteCommandLineArgument(target),
-                    {});
+    result =
+        Create(nullptr, QuoteCommandLineArgument(Utf8ToUtf16(*opener)) + u' ' + QuoteCommandLineArgument(target), {});
   } else {
     const std::u16string file(target);
-    const auto answer = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(nullptr, L"open", win32::Wide(file), nullptr, nullptr, SW_SHOWNORMAL));
+    const auto answer =
+        reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", win32::Wide(file), nullptr, nullptr, SW_SHOWNORMAL));
     // Answers above 32 mean success; the others are the system's error numbers (or 31, no program
     // is associated with the target).
     if (answer <= 32) result = answer != 0 ? static_cast<uint32_t>(answer) : winerr::kOutOfMemory;

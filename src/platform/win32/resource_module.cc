@@ -53,8 +53,7 @@ std::optional<std::u16string> ResourceModule::String(uint32_t id) const {
   return win32::Text(text, static_cast<size_t>(length));
 }
 
-std::optional<std::span<const uint8_t>> ResourceModule::Find(std::u16string_view type,
-                                                             std::u16string_view name) const {
+std::optional<std::span<const uint8_t>> ResourceModule::Find(std::u16string_view type, std::u16string_view name) const {
   if (content_ == nullptr) return std::nullopt;
   // A number names a numbered resource ("#123" to the system).
   const bool numbered = !name.empty() && name.find_first_not_of(u"0123456789") == std::u16string_view::npos;

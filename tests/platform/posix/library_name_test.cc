@@ -15,11 +15,11 @@ TEST(LibraryNameTest, TheStemDropsTheLibrarySuffixAndTheVersionsAfterIt) {
     const char16_t* name;
     const char16_t* stem;
   };
-  for (const Case& c : {Case{u"brenwick.so", u"brenwick"}, Case{u"brenwick.so.0", u"brenwick"},
-                        Case{u"brenwick.so.0.1.0", u"brenwick"}, Case{u"lib.sound.so.12", u"lib.sound"},
-                        Case{u"brenwick.so.x", u"brenwick.so.x"}, Case{u"brenwick.sox", u"brenwick.sox"},
-                        Case{u"brenwick.so.", u"brenwick.so."}, Case{u"AntiSpam32", u"AntiSpam32"},
-                        Case{u".so", u""}}) {
+  for (const Case& c :
+       {Case{u"brenwick.so", u"brenwick"}, Case{u"brenwick.so.0", u"brenwick"}, Case{u"brenwick.so.0.1.0", u"brenwick"},
+        Case{u"lib.sound.so.12", u"lib.sound"}, Case{u"brenwick.so.x", u"brenwick.so.x"},
+        Case{u"brenwick.sox", u"brenwick.sox"}, Case{u"brenwick.so.", u"brenwick.so."},
+        Case{u"AntiSpam32", u"AntiSpam32"}, Case{u".so", u""}}) {
     EXPECT_EQ(platform::LibraryStem(c.name), c.stem) << platform::Utf16ToUtf8(c.name);
   }
 }

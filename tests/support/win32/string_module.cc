@@ -34,8 +34,9 @@ void WriteStringModule(const std::filesystem::path& path, const std::map<uint32_
   HANDLE update = BeginUpdateResourceW(path.c_str(), TRUE);
   if (update == nullptr) throw std::runtime_error("BeginUpdateResourceW failed");
   for (auto& [number, block] : blocks) {
-    UpdateResourceW(update, MAKEINTRESOURCEW(6) /* RT_STRING */, MAKEINTRESOURCEW(number), MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
-                    block.data(), static_cast<DWORD>(block.size() * sizeof(char16_t)));
+    UpdateResourceW(update, MAKEINTRESOURCEW(6) /* RT_STRING */, MAKEINTRESOURCEW(number),
+                    MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), block.data(),
+                    static_cast<DWORD>(block.size() * sizeof(char16_t)));
   }
   if (!EndUpdateResourceW(update, FALSE)) throw std::runtime_error("EndUpdateResourceW failed");
 }
