@@ -75,6 +75,7 @@ Agent::Agent(const AgentOptions& options) : mode_(options.mode), clock_(std::mak
                                              static_cast<IProductStateControllerClient*>(product_state_.get())}});
   components_->Register(kPopupResultSinkName, {{kEcEventsClientIid, static_cast<IServPlugin*>(popup_results_.get())}});
   fakes_ = std::make_unique<ComponentFakes>(*components_, *timeline_);
+  bus_ = std::make_unique<MessageBus>(*timeline_);
 
   // The product reads the same product information through the host and through its own library.
   const std::string product_info = DefaultProductInfo();
@@ -143,6 +144,7 @@ ShutdownReport Agent::Shutdown() {
   append(event_queue_->Shutdown());
   append(components_->Leaks());
   append(fakes_->Leaks());
+  append(bus_->Leaks());
   append(product_state_->Leaks());
   for (const auto& library : libraries_) {
     if (library->live_objects > 0) {

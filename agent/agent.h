@@ -38,6 +38,7 @@
 #include "agent/product_info.h"
 #include "agent/product_state.h"
 #include "agent/service_host.h"
+#include "agent/message_bus.h"
 #include "agent/timeline.h"
 
 namespace agent {
@@ -95,6 +96,8 @@ class Agent {
   Fake& fake() {
     return fakes_->Get<Fake>();
   }
+  // The suite's message bus, loaded before any product.
+  MessageBus& bus() { return *bus_; }
   // The registry database, launch log and product-information file of this agent.
   HostEnvironment& host_environment() { return *host_environment_; }
 
@@ -140,6 +143,8 @@ class Agent {
   std::unique_ptr<ElevatedOperations> elevated_;
   std::unique_ptr<PopupResultSink> popup_results_;
   std::unique_ptr<ComponentFakes> fakes_;
+  // Outlives the product libraries: they find it loaded and use it until they are unloaded.
+  std::unique_ptr<MessageBus> bus_;
   std::vector<std::shared_ptr<LoadedLibrary>> libraries_;
   std::unique_ptr<ShutdownReport> report_;
 };

@@ -8,6 +8,7 @@
 #include "agent/timeline.h"
 #include "platform/environment.h"
 #include "platform/export.h"
+#include "platform/module.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 
@@ -49,6 +50,12 @@ HostEnvironment::HostEnvironment(Timeline& timeline)
   g_watcher.store(this);
   SetVariable(kLaunchLogVariable, launch_log_path_.string());
   SetVariable("BRENWICK_PRODUCT_INFO", product_info_path_.string());
+  // What the desktop would open (a folder, a page) is recorded instead, by the opener stub beside
+  // the agent.
+  uint32_t error = 0;
+  std::u16string opener = platform::ExecutablePath(&error);
+  opener.resize(opener.find_last_of(u"/\\") + 1);
+  SetVariable("BRENWICK_SHELL_OPEN", ToUtf8(opener + platform::PlatformExecutableName(u"brenwick-shell-open.exe")));
 }
 
 HostEnvironment::~HostEnvironment() {

@@ -47,6 +47,7 @@ nlohmann::json Check(const ArgSpec& spec, const nlohmann::json& value) {
     case ArgType::kUInt64: return integer_in(0, std::numeric_limits<uint64_t>::max(), "an unsigned integer");
     case ArgType::kDuration: return integer_in(0, kMaxScenarioMs, "milliseconds from 0 to 10^12");
     case ArgType::kBoolean: return value.is_boolean() ? value : fail("must be true or false");
+    case ArgType::kObject: return value.is_object() ? value : fail("must be a JSON object");
     case ArgType::kString: return value.is_string() ? value : fail("must be a string");
     case ArgType::kPopup: {
       if (value.is_string()) {
@@ -77,6 +78,7 @@ std::string_view ArgTypeName(ArgType type) {
     case ArgType::kString: return "string";
     case ArgType::kDuration: return "ms";
     case ArgType::kPopup: return "popup";
+    case ArgType::kObject: return "object";
   }
   return "?";
 }
@@ -119,6 +121,7 @@ const ActionTable& ScenarioActions() {
     AddUserActions(all);
     AddScenarioFlowActions(all);
     AddThreatActions(all);
+    AddNetworkActions(all);
     AddFailureActions(all);
     return all;
   }();

@@ -49,6 +49,7 @@ enum class ArgType {
   kString,
   kDuration,  // milliseconds, 0 to kMaxScenarioMs
   kPopup,     // "last", a popup's number N (as the timeline's "#N" names it) or the text "#N"
+  kObject,    // a JSON object, read by the action
 };
 
 // How --list-actions and the documentation name a type.
@@ -78,6 +79,7 @@ class StepArgs {
   std::string String(std::string_view name) const { return Get(name).get<std::string>(); }
   std::u16string Text(std::string_view name) const;
   PopupNumber Popup(std::string_view name = "popup") const { return PopupNumber{Get(name).get<size_t>()}; }
+  const nlohmann::json& Object(std::string_view name) const { return Get(name); }
 
  private:
   const nlohmann::json& Get(std::string_view name) const;
@@ -131,6 +133,7 @@ void AddProductStateActions(ActionTable& table);
 void AddUserActions(ActionTable& table);
 void AddScenarioFlowActions(ActionTable& table);
 void AddThreatActions(ActionTable& table);
+void AddNetworkActions(ActionTable& table);
 void AddFailureActions(ActionTable& table);
 
 }  // namespace agent

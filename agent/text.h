@@ -2,8 +2,11 @@
 // Small text helpers for the agent's readable records.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "host/guid.h"
 
 namespace agent {
 
@@ -16,5 +19,7 @@ std::u16string Quoted(std::u16string_view text);
 std::u16string Quoted(const char16_t* text);
 // The text a null-terminated pointer holds, empty for null.
 std::u16string TextOf(const char16_t* text);
+// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" read at run time; nothing when malformed.
+std::optional<qv::Guid> ParseGuid(std::string_view text);
 
 }  // namespace agent

@@ -19,6 +19,7 @@ std::u16string_view TimelineKindName(TimelineKind kind) {
     case TimelineKind::kPluginGot: return u"plug-in";
     case TimelineKind::kPluginGivenBack: return u"plug-in";
     case TimelineKind::kComponentEvent: return u"event";
+    case TimelineKind::kBusMessage: return u"bus";
     case TimelineKind::kLaunch: return u"launch";
     case TimelineKind::kLog: return u"log";
     case TimelineKind::kFault: return u"FAULT";

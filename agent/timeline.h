@@ -33,6 +33,7 @@ enum class TimelineKind {
   kPluginGot,
   kPluginGivenBack,
   kComponentEvent,  // a suite component's event delivered to the product
+  kBusMessage,      // a message posted on the bus to the product, or a reply it sent
   kLaunch,          // a program the product started, or failed to start
   kLog,             // a line the product logged
   kFault,           // a misuse of a host service by the product

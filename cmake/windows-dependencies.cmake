@@ -1,12 +1,12 @@
 # The dependencies of the Windows build. Debian ships them as Linux binaries, so they come from what a
 # Debian package ships as sources or headers: GoogleTest built from its sources, nlohmann/json, CLI11,
-# spdlog and fmt header-only. The registry needs no SQLite: Windows has a registry.
+# spdlog, fmt and FlatBuffers header-only. The registry needs no SQLite: Windows has a registry.
 #
 # The header-only libraries live in /usr/include among the Linux system headers, which must not reach
-# the cross compiler; a folder of links exposes those four libraries alone.
+# the cross compiler; a folder of links exposes those libraries alone.
 set(third_party_include ${PROJECT_BINARY_DIR}/third-party/include)
 file(MAKE_DIRECTORY ${third_party_include})
-foreach(folder nlohmann CLI spdlog fmt)
+foreach(folder nlohmann CLI spdlog fmt flatbuffers)
   if(NOT EXISTS /usr/include/${folder})
     message(FATAL_ERROR "/usr/include/${folder} is missing: run scripts/deps")
   endif()

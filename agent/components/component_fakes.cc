@@ -1,6 +1,7 @@
 #include "agent/components/component_fakes.h"
 
 #include "agent/component_manager.h"
+#include "agent/components/events_storage_fake.h"
 #include "agent/components/fyr_adapter_fake.h"
 #include "agent/components/fyr_statistics_fake.h"
 #include "agent/components/vshield_peer_fake.h"
@@ -21,7 +22,8 @@ ComponentFakes::ComponentFakes(ComponentManager& components, Timeline& timeline)
     : components_(components),
       fakes_(Make<FyrStatisticsFake,  // "FyrStatisticsClient"
                   FyrAdapterFake,     // "FyrAdapterClient"
-                  VShieldPeerFake     // "vshieldcommpeer"
+                  VShieldPeerFake,    // "vshieldcommpeer"
+                  EventsStorageFake   // "EventsStorageClient"
                   >(timeline)) {
   for (const auto& fake : fakes_) components_.Register(fake->id(), fake->Interfaces());
 }

@@ -11,6 +11,18 @@
 
 namespace qv::framework {
 
+// A plug-in library loaded by path and its two entry points.
+struct plugin_library {
+  platform::Library library;
+  QvCreateObjectFn create_object = nullptr;
+  QvDestroyObjectFn destroy_object = nullptr;
+};
+
+// Loads `path` (again with the library's folder searched first for its own dependencies when the
+// plain load fails and the path is absolute) and finds both entry points. 0, 126 when the library does
+// not load, or 127 when an entry point is missing; on failure nothing stays loaded.
+uint32_t load_plugin_library(const std::u16string& path, plugin_library& loaded);
+
 // Gives a plug-in back the way it came: stops and uninitialises it, destroys it under the name it was
 // created with, and frees its library.
 class iplugin_releaser {

@@ -40,6 +40,12 @@ class registered_types {
     for (auto type : types_) controller_->UnregisterPopupType(type);
     controller_ = nullptr;
   }
+  // Unregisters them in the order of `indexes`, which names each type once.
+  void reset(const std::array<size_t, N>& indexes) {
+    if (controller_ == nullptr) return;
+    for (const size_t index : indexes) controller_->UnregisterPopupType(types_[index]);
+    controller_ = nullptr;
+  }
 
   PopupType operator[](size_t index) const { return types_[index]; }
   std::span<const PopupType> all() const { return types_; }

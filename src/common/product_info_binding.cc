@@ -7,9 +7,11 @@
 
 namespace common {
 
-uint32_t ProductInfoBinding::Bind() {
+uint32_t ProductInfoBinding::Bind() { return Bind(GetModuleDirectory()); }
+
+uint32_t ProductInfoBinding::Bind(const std::u16string& folder) {
   Unbind();
-  if (const uint32_t code = plugin_.create(GetModuleDirectory() + u"tiberon.dll", u"productinfo")) return code;
+  if (const uint32_t code = plugin_.create(folder + u"tiberon.dll", u"productinfo")) return code;
   auto* info = static_cast<IProductInfoUI*>(plugin_.query(IProductInfoUI::iid));
   if (info == nullptr) {
     plugin_.release();
@@ -49,8 +51,12 @@ std::u16string ProductInfoBinding::Text(uint32_t id, const char16_t* section) co
 }
 
 std::u16string ReadProductText(uint32_t id, const char16_t* section) {
+  return ReadProductText(id, section, GetModuleDirectory());
+}
+
+std::u16string ReadProductText(uint32_t id, const char16_t* section, const std::u16string& folder) {
   ProductInfoBinding binding;
-  return binding.Bind() == winerr::kSuccess ? binding.Text(id, section) : std::u16string();
+  return binding.Bind(folder) == winerr::kSuccess ? binding.Text(id, section) : std::u16string();
 }
 
 }  // namespace common

@@ -25,10 +25,12 @@ class ProductInfoBinding {
   ProductInfoBinding& operator=(const ProductInfoBinding&) = delete;
   ~ProductInfoBinding() { Unbind(); }
 
-  // Loads "tiberon.dll" from this module's folder and starts its "productinfo" object. 0 on success;
-  // 632 when the object has no product-information interface; otherwise the failing step's code.
-  // Every failure leaves nothing bound.
+  // Loads "tiberon.dll" from `folder` (with its trailing separator; by default this module's folder)
+  // and starts its "productinfo" object. 0 on success; 632 when the object has no
+  // product-information interface; otherwise the failing step's code. Every failure leaves nothing
+  // bound.
   uint32_t Bind();
+  uint32_t Bind(const std::u16string& folder);
   void Unbind();
   bool bound() const { return info_ != nullptr; }
 
@@ -40,7 +42,9 @@ class ProductInfoBinding {
   IProductInfoUI* info_ = nullptr;
 };
 
-// Text `id` of `section` read through a one-off binding; empty when it cannot be bound.
+// Text `id` of `section` read through a one-off binding (of the library in `folder`, by default
+// this module's); empty when it cannot be bound.
 std::u16string ReadProductText(uint32_t id, const char16_t* section);
+std::u16string ReadProductText(uint32_t id, const char16_t* section, const std::u16string& folder);
 
 }  // namespace common

@@ -47,6 +47,16 @@ class subscribed_plugin {
     return std::apply([&](auto... a) { return (plugin_.get()->*register_sink)(a...); }, arguments);
   }
 
+  // The same for a component whose registration and removal take different arguments:
+  // `register_sink(plugin)` registers and answers what the component answered; `unregister_sink(plugin)`
+  // is kept to remove the sink again.
+  template <class Register, class Unregister>
+  auto subscribe_with(Register&& register_sink, Unregister unregister_sink) {
+    unsubscribe();
+    unsubscribe_ = std::move(unregister_sink);
+    return std::forward<Register>(register_sink)(*plugin_.get());
+  }
+
   // Unregisters the sink, if one is registered; the plug-in stays held.
   void unsubscribe() {
     if (unsubscribe_ && plugin_) std::exchange(unsubscribe_, nullptr)(*plugin_.get());

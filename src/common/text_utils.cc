@@ -40,4 +40,14 @@ std::u16string ToDecimal(int64_t value) {
   return value < 0 ? u"-" + ToDecimal(uint64_t{0} - static_cast<uint64_t>(value)) : ToDecimal(static_cast<uint64_t>(value));
 }
 
+std::u16string Utf16LeText(std::span<const uint8_t> bytes) {
+  std::u16string text;
+  for (size_t at = 0; at + 1 < bytes.size(); at += 2) {
+    const auto unit = static_cast<char16_t>(bytes[at] | (bytes[at + 1] << 8));
+    if (unit == u'\0') break;
+    text.push_back(unit);
+  }
+  return text;
+}
+
 }  // namespace common

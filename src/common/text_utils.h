@@ -2,6 +2,7 @@
 // Small text helpers shared by the notifiers.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,10 @@ namespace common {
 // it stopped short.
 std::u16string ReplaceAll(std::u16string_view text, std::u16string_view token, std::u16string_view value,
                           size_t max_length = std::u16string::npos, bool* cut = nullptr);
+
+// UTF-16LE code units in `bytes` up to the first zero unit (or the end; an odd last byte is not a
+// unit), from bytes of any alignment.
+std::u16string Utf16LeText(std::span<const uint8_t> bytes);
 
 // `value` in decimal.
 std::u16string ToDecimal(uint64_t value);

@@ -1,6 +1,6 @@
 #pragma once
-// Windows error numbers as standard error codes and exceptions: the category "windows", whose message
-// for a number is the system's text for it.
+// Windows error numbers as standard error codes and exceptions: the category "win_error", whose
+// message for a number is the system's text for it.
 
 #include <cstdint>
 #include <string>
@@ -12,10 +12,13 @@ namespace details {
 class win_error_category final : public std::error_category {
  public:
   constexpr win_error_category() noexcept = default;
-  const char* name() const noexcept override { return "windows"; }
+  const char* name() const noexcept override { return "win_error"; }
   // The system's message for `code`, or "unknown error " and the number (unsigned decimal) when the
   // system has none.
   std::string message(int code) const override;
+  // The portable condition of the numbers the standard library maps on Windows (2 and 3 are
+  // no_such_file_or_directory, 5 permission_denied, ...); any other number stays in this category.
+  std::error_condition default_error_condition(int code) const noexcept override;
 };
 
 }  // namespace details

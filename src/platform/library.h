@@ -30,6 +30,9 @@ class Library {
   // Takes a reference on the library of that file name only when the process has it loaded already
   // (matched by file name, wherever it was loaded from). Searches no folder.
   static Library IfLoaded(const std::u16string& file_name);
+  // Takes a reference on the library at the full `path` only when the process has loaded that very
+  // file already. Never loads it.
+  static Library IfLoadedAt(const std::u16string& path);
   // Where the libraries a loaded library itself needs are looked for.
   enum class Dependencies {
     kDefault,        // the platform's usual search (on Windows from the executable's folder)

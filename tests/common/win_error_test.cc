@@ -25,13 +25,27 @@ TEST(WinErrorCategory, MessagesAreTheSystemTextsOrUnknownWithTheNumber) {
 
 TEST(WinErrorCategory, CodesCarryTheOneWindowsCategory) {
   const std::error_code code = winapi::make_win_error_code(5);
-  EXPECT_STREQ(code.category().name(), "windows");
+  EXPECT_STREQ(code.category().name(), "win_error");
   EXPECT_EQ(&code.category(), &winapi::win_category());
   EXPECT_EQ(code.value(), 5);
   EXPECT_TRUE(code);
   EXPECT_FALSE(winapi::make_win_error_code(0));
   // Same number, other category: a different error.
   EXPECT_NE(code, std::error_code(5, std::system_category()));
+}
+
+// Numbers the standard library maps compare equal to the portable conditions; others only to
+// themselves in this category.
+TEST(WinErrorCategory, KnownNumbersMatchThePortableConditions) {
+  EXPECT_EQ(winapi::make_win_error_code(2), std::errc::no_such_file_or_directory);
+  EXPECT_EQ(winapi::make_win_error_code(3), std::errc::no_such_file_or_directory);
+  EXPECT_EQ(winapi::make_win_error_code(5), std::errc::permission_denied);
+  EXPECT_EQ(winapi::make_win_error_code(183), std::errc::file_exists);
+  EXPECT_EQ(winapi::make_win_error_code(1460), std::errc::timed_out);
+  EXPECT_NE(winapi::make_win_error_code(5), std::errc::no_such_file_or_directory);
+  const std::error_condition unmapped = winapi::make_win_error_code(1627).default_error_condition();
+  EXPECT_EQ(&unmapped.category(), &winapi::win_category());
+  EXPECT_EQ(unmapped.value(), 1627);
 }
 
 TEST(WinErrorCategory, ThrownErrorsKeepTheCodeAndTheText) {

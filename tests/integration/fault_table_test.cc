@@ -10,10 +10,13 @@
 #include <functional>
 #include <string>
 
+#include "agent/components/events_storage_fake.h"
 #include "agent/components/fyr_adapter_fake.h"
 #include "agent/components/fyr_statistics_fake.h"
 #include "agent/components/vshield_peer_fake.h"
+#include "agent/firewall.h"
 #include "agent/text.h"
+#include "components/events_storage.h"
 #include "components/fyr_adapter.h"
 #include "components/fyr_statistics.h"
 #include "components/vshield_peer.h"
@@ -49,6 +52,12 @@ void Detection(agent::Agent& agent, const char16_t* name) {
 }
 
 void ExpectShown(agent::Agent& agent, size_t count) { EXPECT_EQ(agent.popups().ShownCount(), count); }
+
+agent::AlertQuestion FirewallQuestion() {
+  agent::AlertQuestion question;
+  question.token = "fault";
+  return question;
+}
 
 const Fault kFaults[] = {
     // --- The hub's Init: every service it binds ---
@@ -120,6 +129,7 @@ const Fault kFaults[] = {
          [](agent::Agent& a) {
            Refuse(a, kFyrStatisticsClientName, 1168);
            Refuse(a, kFyrAdapterClientName, 1168);
+           Refuse(a, kEventsStorageClientName, 1168);
          },
      .start = winerr::kFunctionFailed,
      .function = "CBrenwick::Start",
@@ -151,6 +161,13 @@ const Fault kFaults[] = {
      .message = "Failed to get VShield com client plugin",
      .check = [](agent::Agent& a) { EXPECT_EQ(a.fake<agent::FyrAdapterFake>().sink_count(), 0u); }},
 
+    {.what = "events storage refused",
+     .arrange = [](agent::Agent& a) { Refuse(a, kEventsStorageClientName, 1168); },
+     .events = [](agent::Agent& a) { EXPECT_THAT(agent::AskAlert(a, FirewallQuestion()), ::testing::IsEmpty()); },
+     .function = "FirewallNotifier::Init",
+     .message = "Failed tot get events storage, err: 1168",
+     .check = [](agent::Agent& a) { EXPECT_EQ(a.fake<agent::EventsStorageFake>().observer_count(), 0u); }},
+
     // --- Event paths ---
     {.what = "popups refused for a detection",
      .events =
@@ -168,6 +185,19 @@ const Fault kFaults[] = {
      .function = "DisinfectNotifier::OnStartDisinfection",
      .message = "Show popup failed",
      .check = [](agent::Agent& a) { ExpectShown(a, 0); }},
+    {.what = "popups refused for a firewall alert",
+     .events =
+         [](agent::Agent& a) {
+           a.popups().RefuseMakeUnique(true);
+           EXPECT_EQ(agent::AskAlert(a, FirewallQuestion()).size(), 1u);
+           a.popups().RefuseMakeUnique(false);
+         },
+     .check =
+         [](agent::Agent& a) {
+           // The question that showed nothing is asked afresh, and shows its popup now.
+           EXPECT_EQ(agent::AskAlert(a, FirewallQuestion()).size(), 1u);
+           ExpectShown(a, 1);
+         }},
     {.what = "close timer refused",
      .events =
          [](agent::Agent& a) {

@@ -49,6 +49,7 @@ TEST(ProductLoadTest, WhenNoNotifierCanStartTheHubStopsItselfAndAnswers1627) {
   // Without the components the notifiers watch, none starts.
   agent.components().Unregister(u"FyrStatisticsClient");
   agent.components().Unregister(u"FyrAdapterClient");
+  agent.components().Unregister(u"EventsStorageClient");
   std::optional<Product> hub;
   EXPECT_EQ(LoadAndStart(agent, hub), winerr::kFunctionFailed);
   ReleaseAndCheck(agent, *hub);

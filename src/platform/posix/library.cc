@@ -62,6 +62,12 @@ Library Library::IfLoaded(const std::u16string& file_name) {
   return Library(dlopen(search.path.c_str(), RTLD_NOW | RTLD_NOLOAD));
 }
 
+Library Library::IfLoadedAt(const std::u16string& path) {
+  // A path with a slash is matched against the loaded objects by file; RTLD_NOLOAD never loads.
+  if (path.find(u'/') == std::u16string::npos) return Library();
+  return Library(dlopen(NativePath(path).c_str(), RTLD_NOW | RTLD_NOLOAD));
+}
+
 uint64_t LoadedLibrariesGeneration() {
   struct Count {
     bool known = false;

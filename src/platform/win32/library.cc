@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "platform/error_text.h"
+#include "platform/module.h"
 #include "platform/win32/wide.h"
 
 namespace platform {
@@ -79,6 +80,14 @@ Library Library::IfLoaded(const std::u16string& file_name) {
   const std::u16string name = file_name.substr(file_name.find_last_of(u"\\/") + 1);
   HMODULE module = nullptr;
   if (!GetModuleHandleExW(0, win32::Wide(name), &module)) return Library();
+  return Library(module);
+}
+
+Library Library::IfLoadedAt(const std::u16string& path) {
+  // A full path is matched against the loaded modules' own paths.
+  if (!IsAbsolutePath(path)) return Library();
+  HMODULE module = nullptr;
+  if (!GetModuleHandleExW(0, win32::Wide(path), &module)) return Library();
   return Library(module);
 }
 

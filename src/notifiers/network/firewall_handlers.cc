@@ -1,0 +1,48 @@
+#include "notifiers/network/firewall_handlers.h"
+
+#include <utility>
+
+#include "hub/notifications.h"
+#include "platform/shell.h"
+
+namespace {
+
+// The folder of `path`, with its separator; empty when the path names none.
+std::u16string FolderOf(const std::u16string& path) {
+  const size_t separator = path.find_last_of(u"\\/");
+  return separator == std::u16string::npos ? std::u16string() : path.substr(0, separator + 1);
+}
+
+}  // namespace
+
+BlockHandler::BlockHandler(INotificationsInternal* internal, uint64_t event_id)
+    : ConsoleLinkHandler(internal, firewall::kNotifierCode, kPopupCode, common::ConsoleTarget::Event(event_id),
+                         {u"BlockHandler::OnLinkClicked", u"Failed to open halvorn err:"}) {}
+
+PortscanHandler::PortscanHandler(INotificationsInternal* internal, uint64_t event_id)
+    : ConsoleLinkHandler(internal, firewall::kNotifierCode, kPopupCode, common::ConsoleTarget::Event(event_id),
+                         {u"PortscanHandler::OnLinkClicked", u"Failed to open halvorn err:"}) {}
+
+ParanoidEventHandler::ParanoidEventHandler(uint32_t popup_code, INotificationsInternal* internal,
+                                           const firewall::AlertRecord& record, DecisionCallback on_decision)
+    : PopupHandlerBase(internal, firewall::kNotifierCode, popup_code),
+      folder_(record.kind == 1 || record.kind == 2 ? FolderOf(record.application_path) : std::u16string()),
+      on_decision_(std::move(on_decision)) {}
+
+void ParanoidEventHandler::Release() {
+  if (on_decision_) std::exchange(on_decision_, nullptr)(decision_);
+  delete this;
+}
+
+int ParanoidEventHandler::OnButtonClicked(uint32_t button) {
+  if (button == 0) decision_ = 2;
+  if (button == 1) decision_ = 1;
+  Report(kPopupResultInteracted);
+  return 0;
+}
+
+int ParanoidEventHandler::OnLinkClicked() {
+  if (folder_.empty()) return 1;
+  platform::OpenFolderInShell(folder_);
+  return 1;
+}
