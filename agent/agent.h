@@ -32,13 +32,13 @@
 #include "agent/elevated_operations.h"
 #include "agent/event_queue.h"
 #include "agent/host_environment.h"
+#include "agent/message_bus.h"
 #include "agent/popup_controller.h"
 #include "agent/popup_result_sink.h"
 #include "agent/product.h"
 #include "agent/product_info.h"
 #include "agent/product_state.h"
 #include "agent/service_host.h"
-#include "agent/message_bus.h"
 #include "agent/timeline.h"
 
 namespace agent {

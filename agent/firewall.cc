@@ -1,6 +1,5 @@
 #include "agent/firewall.h"
 
-#include <cstring>
 #include <stdexcept>
 
 #include "agent/agent.h"
@@ -22,7 +21,8 @@ class BlockWriter {
  public:
   template <class T>
   void Put(T value) {
-    for (size_t i = 0; i < sizeof(T); ++i) bytes_.push_back(static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i)));
+    for (size_t i = 0; i < sizeof(T); ++i)
+      bytes_.push_back(static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i)));
   }
   void Zeros(size_t count) { bytes_.insert(bytes_.end(), count, 0); }
   void Bytes(const uint8_t* data, size_t count) { bytes_.insert(bytes_.end(), data, data + count); }
@@ -137,9 +137,7 @@ std::vector<uint8_t> AlertBlock(const AlertQuestion& question) {
       block.Utf16(question.application);
       block.Zeros(4);  // the terminator and the firewall's padding
       break;
-    default:
-      block.Zeros(60 - 24);
-      break;
+    default: block.Zeros(60 - 24); break;
   }
   return block.Take();
 }

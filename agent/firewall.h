@@ -34,7 +34,7 @@ AlertAddress ParseAlertAddress(const std::string& text);
 
 struct AlertQuestion {
   std::string token;
-  uint32_t kind = 1;         // 1 connection, 2 application, 3 and 4 not shown
+  uint32_t kind = 1;           // 1 connection, 2 application, 3 and 4 not shown
   std::u16string application;  // the application's path; empty: the system itself
   uint8_t protocol = 6;
   uint32_t direction = 1;  // 2: the first party is X

@@ -11,12 +11,23 @@ namespace {
 
 // Every key the product reads or writes, in the order replies are shown.
 constexpr const char* kKnownKeys[] = {
-    msgbus::keys::kModule,         msgbus::keys::kMethod,          msgbus::keys::kAsyncResponseToken,
-    msgbus::keys::kAlertToken,     msgbus::keys::kAlertResult,     msgbus::keys::kReturn,
-    msgbus::keys::kData,           msgbus::keys::kMessageType,     msgbus::keys::kSender,
-    msgbus::keys::kDestination,    msgbus::keys::kMessagePid,      msgbus::keys::kMessageData,
-    msgbus::keys::kMessageReplyError, msgbus::keys::kSource,       msgbus::keys::kOnlineBankingType,
-    msgbus::keys::kOnlineBankingEncapType, msgbus::keys::kOnlineBankingData,
+    msgbus::keys::kModule,
+    msgbus::keys::kMethod,
+    msgbus::keys::kAsyncResponseToken,
+    msgbus::keys::kAlertToken,
+    msgbus::keys::kAlertResult,
+    msgbus::keys::kReturn,
+    msgbus::keys::kData,
+    msgbus::keys::kMessageType,
+    msgbus::keys::kSender,
+    msgbus::keys::kDestination,
+    msgbus::keys::kMessagePid,
+    msgbus::keys::kMessageData,
+    msgbus::keys::kMessageReplyError,
+    msgbus::keys::kSource,
+    msgbus::keys::kOnlineBankingType,
+    msgbus::keys::kOnlineBankingEncapType,
+    msgbus::keys::kOnlineBankingData,
 };
 
 // The replies to one posted message, gathered on the delivery threads.
@@ -146,7 +157,8 @@ std::vector<std::u16string> MessageBus::Leaks() const {
     leaks.push_back(u"bus: " + Decimal(static_cast<int64_t>(counts.live - start_counts_.live)) +
                     u" message(s) never released");
   }
-  if (counts.over_released > start_counts_.over_released || counts.used_after_release > start_counts_.used_after_release) {
+  if (counts.over_released > start_counts_.over_released ||
+      counts.used_after_release > start_counts_.used_after_release) {
     leaks.push_back(u"bus: " + Decimal(static_cast<int64_t>(counts.over_released - start_counts_.over_released)) +
                     u" release(s) of a released message, " +
                     Decimal(static_cast<int64_t>(counts.used_after_release - start_counts_.used_after_release)) +

@@ -100,6 +100,8 @@ const std::vector<Row>& Rows() {
       {"8b", "simulator resident growth over 80,000 steps - its scenario's text", "MiB",
        Counter("BM_SimulatorDetectionSteps/80000/iterations:1", "peak_growth_MiB"),
        Counter("BM_SimulatorDetectionSteps/80000/iterations:1", "scenario_MiB"), Compare::kDifference, std::nullopt},
+      {"9", "firewall alert round trip, 4 senders / the bus's echo of the same message", "ns",
+       Time("alert_round_trip/real_time/threads:4"), Time("bus_echo/real_time/threads:4"), Compare::kRatio, 2.0},
   };
   return rows;
 }
@@ -163,8 +165,8 @@ int main(int argc, char** argv) {
   }
 
   json table = json::array();
-  std::printf("%-4s %-84s %12s %12s %10s %8s  %s\n", "#", "figure / baseline", "figure", "baseline", "result",
-              "target", "");
+  std::printf("%-4s %-84s %12s %12s %10s %8s  %s\n", "#", "figure / baseline", "figure", "baseline", "result", "target",
+              "");
   for (const Row& row : Rows()) {
     const std::optional<double> figure = Read(results, row.figure, row.unit);
     const std::optional<double> baseline = row.baseline ? Read(results, *row.baseline, row.unit) : std::nullopt;

@@ -18,7 +18,8 @@ std::vector<uint8_t> HexBytes(const std::string& text, const std::string& argume
     throw ScenarioError("argument \"" + argument + "\" must be pairs of hexadecimal digits");
   }
   std::vector<uint8_t> bytes;
-  for (size_t at = 0; at < text.size(); at += 2) bytes.push_back(static_cast<uint8_t>(std::stoul(text.substr(at, 2), nullptr, 16)));
+  for (size_t at = 0; at < text.size(); at += 2)
+    bytes.push_back(static_cast<uint8_t>(std::stoul(text.substr(at, 2), nullptr, 16)));
   return bytes;
 }
 
@@ -42,7 +43,8 @@ MessageBus::Values MessageValues(const nlohmann::json& object) {
 
 qv::Guid GuidArgument(const std::string& text, const std::string& argument) {
   if (const std::optional<qv::Guid> guid = ParseGuid(text)) return *guid;
-  throw ScenarioError("argument \"" + argument + "\" must be an identifier like {39149E73-7C8E-AB2D-F54E-3BDE30C66AD4}");
+  throw ScenarioError("argument \"" + argument +
+                      "\" must be an identifier like {39149E73-7C8E-AB2D-F54E-3BDE30C66AD4}");
 }
 
 AlertAddress AddressArgument(const StepArgs& args, const std::string& argument) {

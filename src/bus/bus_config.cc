@@ -48,9 +48,8 @@ bool bus_config::next_channel_binding(uint32_t* index, const char** channel, con
   return true;
 }
 
-bool bus_config::next_route(uint32_t* index, const char** name, const char** endpoint_address,
-                            uint32_t* route_flags, uint32_t* endpoint_flags, const char** route_name,
-                            const char** target) {
+bool bus_config::next_route(uint32_t* index, const char** name, const char** endpoint_address, uint32_t* route_flags,
+                            uint32_t* endpoint_flags, const char** route_name, const char** target) {
   const auto found = find_across(definition_->endpoints, *index, &pipe_endpoint::routes);
   if (found.entry == nullptr) return false;
   *name = found.entry->name.c_str();

@@ -14,9 +14,9 @@ namespace common {
 // Text sections and ids of product information used by this module.
 inline constexpr const char16_t* kSectionBase = u"BASE";
 inline constexpr const char16_t* kSectionDesktop = u"Desktop";
-inline constexpr uint32_t kTextProductName = 2;       // BASE
-inline constexpr uint32_t kTextProductFolder = 400;   // Desktop
-inline constexpr uint32_t kTextAgentFolder = 422;     // Desktop
+inline constexpr uint32_t kTextProductName = 2;      // BASE
+inline constexpr uint32_t kTextProductFolder = 400;  // Desktop
+inline constexpr uint32_t kTextAgentFolder = 422;    // Desktop
 
 class ProductInfoBinding {
  public:

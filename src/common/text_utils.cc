@@ -37,7 +37,8 @@ std::u16string ToDecimal(uint64_t value) {
 
 std::u16string ToDecimal(int64_t value) {
   // Negated in unsigned arithmetic so that the most negative value survives.
-  return value < 0 ? u"-" + ToDecimal(uint64_t{0} - static_cast<uint64_t>(value)) : ToDecimal(static_cast<uint64_t>(value));
+  return value < 0 ? u"-" + ToDecimal(uint64_t{0} - static_cast<uint64_t>(value))
+                   : ToDecimal(static_cast<uint64_t>(value));
 }
 
 std::u16string Utf16LeText(std::span<const uint8_t> bytes) {

@@ -87,7 +87,8 @@ TEST_F(BusClientTest, TheAlertBusIsLaidOutAsDefinedWithTheProductsFolder) {
   EXPECT_EQ(layout["flags"], 0);
   EXPECT_EQ(layout["channels"], nlohmann::json::array({"rift_alert"}));
   EXPECT_EQ(layout["channel_bindings"], nlohmann::json::parse(R"([{"channel":"rift_alert","binding_flags":3,
-      "endpoint_flags":0,"endpoint_address":)" + nlohmann::json(DomainsLeaksBus::PipeName()).dump() + "}]"));
+      "endpoint_flags":0,"endpoint_address":)" + nlohmann::json(DomainsLeaksBus::PipeName()).dump() +
+                                                              "}]"));
   EXPECT_EQ(layout["routes"], nlohmann::json::array());
   EXPECT_EQ(layout["wide_strings"], nlohmann::json::array({agent::ToUtf8(folder)}));
 }
@@ -133,13 +134,14 @@ TEST_F(BusClientTest, ASubscriptionHearsItsChannelUntilClosed) {
   msgbus::ibus* bus = msgbus::open_bus(nullptr);
   ASSERT_NE(bus, nullptr);
   EXPECT_FALSE(msgbus::make_subscription({bus, nullptr}));
-  msgbus::subscription subscription = msgbus::make_subscription({bus, bus->core()->get_channel(agent::kFirewallChannel)});
+  msgbus::subscription subscription =
+      msgbus::make_subscription({bus, bus->core()->get_channel(agent::kFirewallChannel)});
   ASSERT_TRUE(subscription);
   struct Heard {
     int count = 0;
   } heard;
-  ASSERT_EQ(msgbus::subscribe(subscription, [](msgbus::imessage*, void* context) { ++static_cast<Heard*>(context)->count; },
-                              &heard),
+  ASSERT_EQ(msgbus::subscribe(
+                subscription, [](msgbus::imessage*, void* context) { ++static_cast<Heard*>(context)->count; }, &heard),
             0u);
   agent_.bus().Post(agent::kFirewallChannel, {{"module", std::string("nobody")}});
   EXPECT_EQ(heard.count, 1);

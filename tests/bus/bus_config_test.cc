@@ -1,10 +1,11 @@
 // A bus definition as the bus library walks it while it creates the bus.
 
+#include "bus/bus_config.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "bus/bus_config.h"
 #include "bus/domains_leaks_bus.h"
 
 namespace {

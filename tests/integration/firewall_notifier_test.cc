@@ -127,19 +127,30 @@ TEST_F(FirewallNotifierTest, RecordsThatShowNothingAreAnsweredPendingEveryTime) 
 TEST_F(FirewallNotifierTest, QuestionsWithoutDataOrTokenOrForAnotherModuleGetNoReply) {
   const std::vector<uint8_t> block = agent::AlertBlock(Connection("x"));
   const MessageBus::Values kCases[] = {
-      {{"module", std::string("firewall")}, {"method", std::string("paranoid_alert_event")}, {"alert_token", std::string("x")}},
+      {{"module", std::string("firewall")},
+       {"method", std::string("paranoid_alert_event")},
+       {"alert_token", std::string("x")}},
       {{"module", std::string("firewall")}, {"method", std::string("paranoid_alert_event")}, {"data", block}},
-      {{"module", std::string("firewall")}, {"method", std::string("paranoid_alert_event")},
-       {"alert_token", std::string("x")}, {"data", std::vector<uint8_t>()}},
-      {{"module", std::string("firewall")}, {"method", std::string("paranoid_alert_event")},
-       {"alert_token", int32_t{7}}, {"data", block}},
-      {{"module", std::string("Firewall")}, {"method", std::string("paranoid_alert_event")},
-       {"alert_token", std::string("x")}, {"data", block}},
-      {{"module", std::string("firewall")}, {"method", std::string("other_event")},
-       {"alert_token", std::string("x")}, {"data", block}},
+      {{"module", std::string("firewall")},
+       {"method", std::string("paranoid_alert_event")},
+       {"alert_token", std::string("x")},
+       {"data", std::vector<uint8_t>()}},
+      {{"module", std::string("firewall")},
+       {"method", std::string("paranoid_alert_event")},
+       {"alert_token", int32_t{7}},
+       {"data", block}},
+      {{"module", std::string("Firewall")},
+       {"method", std::string("paranoid_alert_event")},
+       {"alert_token", std::string("x")},
+       {"data", block}},
+      {{"module", std::string("firewall")},
+       {"method", std::string("other_event")},
+       {"alert_token", std::string("x")},
+       {"data", block}},
   };
   for (const MessageBus::Values& values : kCases) {
-    EXPECT_THAT(agent_.bus().Post(agent::kFirewallChannel, values), IsEmpty()) << agent::ToUtf8(agent::DescribeValues(values));
+    EXPECT_THAT(agent_.bus().Post(agent::kFirewallChannel, values), IsEmpty())
+        << agent::ToUtf8(agent::DescribeValues(values));
   }
   agent_.RunUntilIdle();
   EXPECT_EQ(agent_.popups().ShownCount(), 0u);

@@ -1,6 +1,8 @@
 // The firewall's request channel on the bus library stand-in: which messages reach which handler,
 // and how setting it up fails.
 
+#include "notifiers/network/firewall_comm_client.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,7 +12,6 @@
 #include "agent/agent.h"
 #include "bus/bus.h"
 #include "bus/message.h"
-#include "notifiers/network/firewall_comm_client.h"
 #include "notifiers/network/firewall_comm_exception.h"
 
 namespace {
@@ -84,7 +85,9 @@ TEST_F(FirewallCommClientTest, OtherModulesMissingKeysAndRepliesNeverReachAMetho
 TEST_F(FirewallCommClientTest, ARepliesTokenReachesWhoWaitsForItOnce) {
   struct Waiter final : firewall::comm::reply_handler {
     explicit Waiter(Seen& seen) : seen(seen) {}
-    void on_reply(msgbus::imessage* reply) override { seen.calls.push_back(msgbus::read_string(reply, "tag").value_or("?")); }
+    void on_reply(msgbus::imessage* reply) override {
+      seen.calls.push_back(msgbus::read_string(reply, "tag").value_or("?"));
+    }
     Seen& seen;
   };
   Seen seen;

@@ -22,9 +22,7 @@ void AlertDecisions::forget(const std::string& token) {
 }
 
 void AlertDecisions::record_choice(const std::string& token, int32_t handler_decision) {
-  const int32_t decision = handler_decision == 2   ? kFirstButton
-                           : handler_decision == 1 ? kSecondButton
-                                                   : kNoChoice;
+  const int32_t decision = handler_decision == 2 ? kFirstButton : handler_decision == 1 ? kSecondButton : kNoChoice;
   common::WriterLock lock(lock_);
   decisions_[token] = decision;
 }

@@ -37,7 +37,8 @@ constexpr uint32_t kApplicationAlertText = 612;
 constexpr uint32_t kDirectionFromX = 2;
 
 constexpr popup::Page EventPage(popup::TypeIndex type, popup::TypeIndex compact, popup::TypeIndex details,
-                                uint32_t popup_code, uint32_t title, uint32_t text, Text caption, const char16_t* icon) {
+                                uint32_t popup_code, uint32_t title, uint32_t text, Text caption,
+                                const char16_t* icon) {
   return {.type = type,
           .handler = popup_code,
           .title = Text::String(title),
@@ -117,7 +118,7 @@ FirewallNotifier::~FirewallNotifier() {
 }
 
 std::span<const popup::Popup> FirewallNotifier::Popups() {
-  static constexpr popup::Popup kPopups[] = {kBlockedPopup,      kPortScanPopup,    kConnectionAlert,
+  static constexpr popup::Popup kPopups[] = {kBlockedPopup,         kPortScanPopup,    kConnectionAlert,
                                              kNamedConnectionAlert, kApplicationAlert, kNamedApplicationAlert};
   return kPopups;
 }
@@ -306,11 +307,9 @@ bool FirewallNotifier::ShowAlert(const std::string& token, const firewall::Alert
   const auto on_decision = [decisions = decisions_, token](int32_t decision) {
     decisions->record_choice(token, decision);
   };
-  const popup::Shown shown =
-      popup::BuildAndShow({*internal_, types_.all(), group_.get(), u"FirewallNotifier::on_paranoid_alert_event"},
-                          *popup, {text}, [&](const popup::Page& page) {
-                            return new ParanoidEventHandler(*page.handler, internal_, record, on_decision);
-                          });
+  const popup::Shown shown = popup::BuildAndShow(
+      {*internal_, types_.all(), group_.get(), u"FirewallNotifier::on_paranoid_alert_event"}, *popup, {text},
+      [&](const popup::Page& page) { return new ParanoidEventHandler(*page.handler, internal_, record, on_decision); });
   return shown.outcome != popup::Outcome::kRefused;
 }
 

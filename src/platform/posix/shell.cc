@@ -10,7 +10,7 @@
 namespace platform {
 
 std::optional<std::u16string> ShellDisplayName(const std::u16string& path) {
-  struct stat status{};
+  struct stat status {};
   if (path.empty() || stat(Utf16ToUtf8(path).c_str(), &status) != 0) return std::nullopt;
   const size_t slash = path.find_last_of(u'/');
   std::u16string name = slash == std::u16string::npos ? path : path.substr(slash + 1);

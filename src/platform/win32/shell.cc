@@ -1,9 +1,8 @@
 #include "platform/shell.h"
 
-#include <windows.h>
-
 #include <objbase.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <thread>
 

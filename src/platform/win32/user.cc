@@ -1,8 +1,7 @@
 #include "platform/user.h"
 
-#include <windows.h>
-
 #include <sddl.h>
+#include <windows.h>
 
 #include <vector>
 
