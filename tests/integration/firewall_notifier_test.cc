@@ -55,6 +55,13 @@ class FirewallNotifierTest : public test::ProductTest {
   }
 
   std::u16string AlertText() { return Shown().pages.at(0).text; }
+
+  // The firewall's report of a click on a popup of `popup_code`.
+  static void ExpectInteracted(const agent::PopupResultReport& report, uint32_t popup_code) {
+    EXPECT_EQ(report.notifier_code, 5u);
+    EXPECT_EQ(report.popup_code, popup_code);
+    EXPECT_EQ(report.result, u"interacted");
+  }
 };
 
 TEST_F(FirewallNotifierTest, AQuestionWhilePopupIsOpenIsAnsweredPendingAndShowsNoSecondPopup) {
@@ -83,9 +90,7 @@ TEST_F(FirewallNotifierTest, TheChoiceIsToldOnceThenTheTokenIsForgotten) {
   }
   const auto reports = agent_.popup_results().Reports();
   ASSERT_GE(reports.size(), 2u);
-  EXPECT_EQ(reports[0].notifier_code, 5u);
-  EXPECT_EQ(reports[0].popup_code, 55u);
-  EXPECT_EQ(reports[0].result, u"interacted");
+  ExpectInteracted(reports[0], 55);
 }
 
 TEST_F(FirewallNotifierTest, APopupGoneWithoutAChoiceIsAnsweredNoChoice) {
@@ -217,7 +222,7 @@ TEST_F(FirewallNotifierTest, ApplicationAlertsNameTheApplication) {
   EXPECT_EQ(Shown().pages[0].caption, u"");
   ASSERT_EQ(agent_.popups().ClickButton(agent::kLastShown, 1), 0);
   agent_.RunUntilIdle();
-  EXPECT_EQ(agent_.popup_results().Reports().back().popup_code, 66u);
+  ExpectInteracted(agent_.popup_results().Reports().back(), 66);
 }
 
 TEST_F(FirewallNotifierTest, TheAlertsLinkOpensTheApplicationsFolder) {
@@ -255,9 +260,7 @@ TEST_F(FirewallNotifierTest, BlockedTrafficShowsTheApplicationAndItsLinkOpensThe
   EXPECT_THAT(launches[0].argv, ElementsAre("source:popup", "selectevent:2001"));
   const auto reports = agent_.popup_results().Reports();
   ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0].notifier_code, 5u);
-  EXPECT_EQ(reports[0].popup_code, 38u);
-  EXPECT_EQ(reports[0].result, u"interacted");
+  ExpectInteracted(reports[0], 38);
 }
 
 TEST_F(FirewallNotifierTest, PortScansWarnAndTheirLinkOpensTheEvent) {
@@ -274,7 +277,7 @@ TEST_F(FirewallNotifierTest, PortScansWarnAndTheirLinkOpensTheEvent) {
   }
   EXPECT_EQ(agent_.popups().ClickLink(agent::kLastShown), 0);
   agent_.RunUntilIdle();
-  EXPECT_EQ(agent_.popup_results().Reports().at(0).popup_code, 37u);
+  ExpectInteracted(agent_.popup_results().Reports().at(0), 37);
 }
 
 TEST_F(FirewallNotifierTest, EventsOfOtherSourcesOrTypesAndUnsoundPayloadsShowNothing) {

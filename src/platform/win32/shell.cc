@@ -1,8 +1,12 @@
 #include "platform/shell.h"
 
+// windows.h first: the other system headers need its definitions.
+// clang-format off
+#include <windows.h>
+// clang-format on
+
 #include <objbase.h>
 #include <shellapi.h>
-#include <windows.h>
 
 #include <thread>
 

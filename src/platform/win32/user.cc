@@ -1,7 +1,11 @@
 #include "platform/user.h"
 
-#include <sddl.h>
+// windows.h first: the other system headers need its definitions.
+// clang-format off
 #include <windows.h>
+// clang-format on
+
+#include <sddl.h>
 
 #include <vector>
 
