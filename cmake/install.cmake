@@ -6,7 +6,8 @@
 include(CMakePackageConfigHelpers)
 
 set_target_properties(brenwick-agent PROPERTIES INSTALL_RPATH "$ORIGIN")
-install(TARGETS brenwick lethrin tiberon brenwick_agent brenwick-agent halvorn trenlow QEL Dunmere Zellock
+install(TARGETS brenwick lethrin tiberon orvane brenwick_agent brenwick-agent halvorn trenlow QEL Dunmere Zellock
+  brenwick-shell-open
   LIBRARY DESTINATION ${BRENWICK_INSTALL_DIR}
   RUNTIME DESTINATION ${BRENWICK_INSTALL_DIR})
 install(DIRECTORY ${BRENWICK_BIN_DIR}/lang DESTINATION ${BRENWICK_INSTALL_DIR})

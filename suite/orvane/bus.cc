@@ -48,14 +48,16 @@ void Bus::flush() {
   tracker_->WaitForEarlierRoots();
 }
 
-void Bus::DestroyAllSubscriptions() {
+std::vector<std::shared_ptr<Subscription>> Bus::CloseAllSubscriptions() {
   std::vector<Channel*> channels;
   {
     common::MutexLock lock(mutex_);
     for (const auto& [name, channel] : channels_) channels.push_back(channel.get());
   }
   // The channels stay while the bus does; only their subscriptions go.
-  for (Channel* channel : channels) channel->DestroyAllSubscriptions();
+  std::vector<std::shared_ptr<Subscription>> closed;
+  for (Channel* channel : channels) channel->CloseAllSubscriptions(closed);
+  return closed;
 }
 
 }  // namespace orvane

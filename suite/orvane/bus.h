@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bus/msgbus.h"
 #include "bus_layout.h"
@@ -39,9 +40,9 @@ class Bus final : public msgbus::ibus, public msgbus::ibus_core {
 
   IQvBaseInterface* Root() { return static_cast<msgbus::ibus*>(this); }
   const BusLayout& layout() const { return layout_; }
-  // Destroys every subscription of every channel, waiting as destroy_subscription does: the first
-  // step of destroying the bus.
-  void DestroyAllSubscriptions() EXCLUDES(mutex_);
+  // Closes every subscription of every channel, waiting as destroy_subscription does, and answers
+  // them: the first step of destroying the bus.
+  std::vector<std::shared_ptr<Subscription>> CloseAllSubscriptions() EXCLUDES(mutex_);
 
  private:
   Channel* Find(const char* name) EXCLUDES(mutex_);

@@ -69,14 +69,17 @@ void Channel::destroy_subscription(msgbus::isubscription* subscription) {
   pool_.Drop();
 }
 
-void Channel::DestroyAllSubscriptions() {
+void Channel::CloseAllSubscriptions(std::vector<std::shared_ptr<Subscription>>& closed) {
   std::map<msgbus::isubscription*, std::shared_ptr<Subscription>> gone;
   {
     common::MutexLock lock(mutex_);
     gone.swap(subscriptions_);
   }
   for (auto& [handle, subscription] : gone) subscription->Close(pool_);
-  for (size_t i = 0; i < gone.size(); ++i) pool_.Drop();
+  for (auto& entry : gone) {
+    NoThrow([&] { closed.push_back(std::move(entry.second)); });
+    pool_.Drop();
+  }
 }
 
 }  // namespace orvane

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bus/msgbus.h"
 #include "common/mutex.h"
@@ -29,8 +30,9 @@ class Channel final : public msgbus::ichannel {
   // a subscription this channel does not hold (null, destroyed, another channel's).
   void destroy_subscription(msgbus::isubscription* subscription) override EXCLUDES(mutex_);
 
-  // Destroys every subscription as destroy_subscription does, for the destruction of the bus.
-  void DestroyAllSubscriptions() EXCLUDES(mutex_);
+  // Closes every subscription as destroy_subscription does, for the destruction of the bus, and
+  // hands them to `closed`: their handles stay valid (see Library::DestroyBus).
+  void CloseAllSubscriptions(std::vector<std::shared_ptr<Subscription>>& closed) EXCLUDES(mutex_);
 
  private:
   const std::string name_;

@@ -47,8 +47,8 @@ void DeliveryPool::Cancel(const Subscription* subscription) noexcept {
         ++it;
         continue;
       }
-      // Ended here, without the lock, when it cannot be moved out (memory exhausted): it stays queued
-      // and is skipped by the thread that takes it.
+      // One that cannot be moved out (memory exhausted) stays queued: the thread that takes it skips
+      // it, the subscription being closed, and ends it.
       if (!NoThrow(false, [&] {
             cancelled.push_back(std::move(*it));
             return true;

@@ -1,5 +1,6 @@
 #include "library.h"
 
+#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -84,7 +85,12 @@ void Library::DestroyBus(const char* name) {
     gone = std::move(it->second);
     buses_.erase(it);
   }
-  NoThrow([&] { gone->DestroyAllSubscriptions(); });
+  NoThrow([&] {
+    std::vector<std::shared_ptr<Subscription>> closed = gone->CloseAllSubscriptions();
+    common::MutexLock lock(mutex_);
+    closed_subscriptions_.insert(closed_subscriptions_.end(), std::make_move_iterator(closed.begin()),
+                                 std::make_move_iterator(closed.end()));
+  });
 }
 
 IQvBaseInterface* Library::GetBus(const char* name) {

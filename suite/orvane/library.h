@@ -11,12 +11,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bus.h"
 #include "bus/msgbus.h"
 #include "common/mutex.h"
 #include "delivery_pool.h"
 #include "message_arena.h"
+#include "subscription.h"
 #include "suite/orvane/orvane_diagnostics.h"
 
 namespace orvane {
@@ -52,8 +54,10 @@ class Library {
   bool DestroyObject(void* object) EXCLUDES(mutex_);
 
   IQvBaseInterface* CreateBus(const char* name, msgbus::ibus_config* config) EXCLUDES(mutex_);
-  // Destroys the bus's subscriptions (waiting for their callbacks running on other threads, as
-  // destroy_subscription does), then its channels.
+  // Closes the bus's subscriptions (waiting for their callbacks running on other threads, as
+  // destroy_subscription does), then destroys the bus and its channels. The subscriptions' handles
+  // stay valid until the library is unloaded, closed (channel() null, set_callback refused): a client
+  // may still ask one for its channel to find it gone.
   void DestroyBus(const char* name) EXCLUDES(mutex_);
   IQvBaseInterface* GetBus(const char* name) EXCLUDES(mutex_);
 
@@ -71,6 +75,7 @@ class Library {
   common::Mutex mutex_;
   std::map<std::string, std::unique_ptr<Bus>, std::less<>> buses_ GUARDED_BY(mutex_);
   std::map<void*, std::unique_ptr<BusDirectory>> objects_ GUARDED_BY(mutex_);
+  std::vector<std::shared_ptr<Subscription>> closed_subscriptions_ GUARDED_BY(mutex_);  // of destroyed buses
 };
 
 }  // namespace orvane

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <latch>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -49,6 +48,30 @@ class Event {
   std::mutex mutex_;
   std::condition_variable changed_;
   bool set_ = false;
+};
+
+// Counts arrivals down to zero; Wait returns once it is there. (std::latch is not used: its wait
+// can miss the last arrival with the MinGW build's standard library.)
+class Latch {
+ public:
+  explicit Latch(int count) : count_(count) {}
+  void CountDown() {
+    std::lock_guard lock(mutex_);
+    if (--count_ <= 0) changed_.notify_all();
+  }
+  void Wait() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return count_ <= 0; });
+  }
+  void ArriveAndWait() {
+    CountDown();
+    Wait();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int count_;
 };
 
 std::string TextOf(imessage* message) {
@@ -549,8 +572,8 @@ TEST_F(OrvaneTest, CallbacksRunSeveralAtOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::latch all_started(c.channels * c.subscriptions * c.messages);
-    const auto meet = [](imessage*, void* latch) { static_cast<std::latch*>(latch)->arrive_and_wait(); };
+    Latch all_started(c.channels * c.subscriptions * c.messages);
+    const auto meet = [](imessage*, void* latch) { static_cast<Latch*>(latch)->ArriveAndWait(); };
     std::vector<std::pair<ichannel*, isubscription*>> subscriptions;
     for (int i = 0; i < c.channels; ++i) {
       ichannel* channel = Offer(("meeting" + std::to_string(i)).c_str());
@@ -562,7 +585,7 @@ TEST_F(OrvaneTest, CallbacksRunSeveralAtOnce) {
         for (int m = 0; m < c.messages; ++m)
           Post(core_, core_->get_channel(("meeting" + std::to_string(i)).c_str()), "meet");
       }
-      all_started.wait();
+      all_started.Wait();
       core_->flush();
     });
     for (auto [channel, subscription] : subscriptions) channel->destroy_subscription(subscription);
@@ -615,6 +638,10 @@ TEST_F(OrvaneTest, DestroyingWaitsForACallbackRunningOnAnotherThread) {
       Post(core, channel, "after");
       core->flush();
       msgbus_->destroy_bus("waits");
+    } else {
+      // A client may still hold the handle and ask it for its channel, to find it gone.
+      EXPECT_EQ(subscription->channel(), nullptr);
+      EXPECT_NE(subscription->set_callback(block, &blocked, 0), 0u);
     }
     EXPECT_EQ(blocked.calls, 1);
   }
@@ -623,12 +650,12 @@ TEST_F(OrvaneTest, DestroyingWaitsForACallbackRunningOnAnotherThread) {
 TEST_F(OrvaneTest, DestroyingASubscriptionEndsItsQueuedDeliveriesWithoutWaitingForOthers) {
   // Four callbacks of another subscription hold all four delivery threads: the next delivery waits.
   struct Hold {
-    std::latch started{4};
+    Latch started{4};
     Event go;
   } hold;
   const auto occupy = [](imessage*, void* context) {
     auto& hold = *static_cast<Hold*>(context);
-    hold.started.count_down();
+    hold.started.CountDown();
     hold.go.Wait();
   };
   ichannel* busy = Offer("busy");
@@ -638,7 +665,7 @@ TEST_F(OrvaneTest, DestroyingASubscriptionEndsItsQueuedDeliveriesWithoutWaitingF
   isubscription* waiting = Subscribe(quiet, &Inbox::Receive, &inbox);
   test::RunOrReportHang("a destroy with every delivery thread busy", kHangBound, [&] {
     for (int i = 0; i < 4; ++i) Post(core_, busy, "occupy");
-    hold.started.wait();
+    hold.started.Wait();
     Post(core_, quiet, "queued");
     EXPECT_EQ(Counts().live, start_.live + 5);
     quiet->destroy_subscription(waiting);
@@ -829,7 +856,7 @@ TEST_F(OrvaneTest, MessageCountsAreExactAndAnOverReleaseIsCountedNotFreedTwice) 
 TEST_F(OrvaneTest, TheLastUserGoingDeliversWhatIsQueuedAndWaitsForRunningCallbacks) {
   // Replies need no subscription: four that block hold every delivery thread, a fifth waits queued.
   struct Sender {
-    std::latch started{4};
+    Latch started{4};
     Event go;
     std::atomic<int> entered{0};
     std::atomic<int> delivered{0};
@@ -837,7 +864,7 @@ TEST_F(OrvaneTest, TheLastUserGoingDeliversWhatIsQueuedAndWaitsForRunningCallbac
   const auto on_reply = [](imessage*, void* context) {
     auto& sender = *static_cast<Sender*>(context);
     if (++sender.entered <= 4) {
-      sender.started.count_down();
+      sender.started.CountDown();
       sender.go.Wait();
     }
     ++sender.delivered;
@@ -863,7 +890,7 @@ TEST_F(OrvaneTest, TheLastUserGoingDeliversWhatIsQueuedAndWaitsForRunningCallbac
   int delivered_when_destroyed = 0;
   test::RunOrReportHang("the last object's destruction", kHangBound, [&] {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(kept.requests[i]->reply(answer), 0u);
-    sender.started.wait();
+    sender.started.Wait();
     EXPECT_EQ(kept.requests[4]->reply(answer), 0u);
     Event destroy_started;
     std::thread releaser([&] {
