@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "common/exception_guard.h"
+#include "common/logging.h"
 #include "hub/notifications.h"
 #include "platform/shell.h"
 
@@ -30,7 +32,9 @@ ParanoidEventHandler::ParanoidEventHandler(uint32_t popup_code, INotificationsIn
       on_decision_(std::move(on_decision)) {}
 
 void ParanoidEventHandler::Release() {
-  if (on_decision_) std::exchange(on_decision_, nullptr)(decision_);
+  if (on_decision_) {
+    common::Guarded(u"ParanoidEventHandler::Release", [&] { std::exchange(on_decision_, nullptr)(decision_); });
+  }
   delete this;
 }
 
@@ -43,6 +47,10 @@ int ParanoidEventHandler::OnButtonClicked(uint32_t button) {
 
 int ParanoidEventHandler::OnLinkClicked() {
   if (folder_.empty()) return 1;
-  platform::OpenFolderInShell(folder_);
+  common::Guarded(u"ParanoidEventHandler::OnLinkClicked", [&] {
+    if (const uint32_t code = platform::OpenFolderInShell(folder_)) {
+      logging::LogError(u"ParanoidEventHandler::OnLinkClicked", u"Failed to open the folder, err: ", code);
+    }
+  });
   return 1;
 }
