@@ -155,7 +155,7 @@ uint32_t CBrenwick::_CreatePlugins() {
   return common::Guarded(u"CBrenwick::_CreatePlugins", winerr::kOutOfMemory, [&] {
     const logging::tracer trace(u"CBrenwick::_CreatePlugins");
     for (auto& notifier : make_notifiers_()) {
-      if (notifier != nullptr) notifiers_.insert(std::move(notifier));
+      if (notifier != nullptr) notifiers_.push_back(std::move(notifier));
     }
     return winerr::kSuccess;
   });

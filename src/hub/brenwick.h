@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "common/plugin_holder.h"
@@ -56,13 +55,6 @@ class CBrenwick final : public IBrenwick, public INotificationsInternal, public 
   void OnReservedEvent7() override {}
 
  private:
-  // Ordered by pointer value, as the notifiers are started and stopped in that order.
-  struct ByAddress {
-    using is_transparent = void;
-    bool operator()(const std::unique_ptr<INotificationsPlg>& a, const std::unique_ptr<INotificationsPlg>& b) const {
-      return a.get() < b.get();
-    }
-  };
 
   // The bodies of the host's calls, which run them guarded.
   uint32_t DoInit(IServMain* serv_main);
@@ -84,7 +76,8 @@ class CBrenwick final : public IBrenwick, public INotificationsInternal, public 
 
   IServMain* serv_main_ = nullptr;
   IComponentManager* component_manager_ = nullptr;
-  std::set<std::unique_ptr<INotificationsPlg>, ByAddress> notifiers_;
+  // In construction order, which is the order they are started and stopped in.
+  hub::NotifierList notifiers_;
   hub::StringTable strings_;
   qv::framework::plugin_holder<IServPlugin> elevated_operations_;
   qv::framework::plugin_holder<IProductStateControllerClient> product_state_;
