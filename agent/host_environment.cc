@@ -39,6 +39,13 @@ BRENWICK_EXPORT_C void BrenwickProcessStarted(const BrenwickProcessStart* start)
 
 namespace agent {
 
+std::u16string ExecutableFolder() {
+  uint32_t error = 0;
+  std::u16string path = platform::ExecutablePath(&error);
+  const size_t separator = path.rfind(platform::kPathSeparator);
+  return separator == std::u16string::npos ? std::u16string() : path.substr(0, separator + 1);
+}
+
 HostEnvironment::HostEnvironment(Timeline& timeline)
     : timeline_(timeline),
       folder_(MakeFolder()),
@@ -52,10 +59,8 @@ HostEnvironment::HostEnvironment(Timeline& timeline)
   SetVariable("BRENWICK_PRODUCT_INFO", product_info_path_.string());
   // What the desktop would open (a folder, a page) is recorded instead, by the opener stub beside
   // the agent.
-  uint32_t error = 0;
-  std::u16string opener = platform::ExecutablePath(&error);
-  opener.resize(opener.find_last_of(u"/\\") + 1);
-  SetVariable("BRENWICK_SHELL_OPEN", ToUtf8(opener + platform::PlatformExecutableName(u"brenwick-shell-open.exe")));
+  SetVariable("BRENWICK_SHELL_OPEN",
+              ToUtf8(ExecutableFolder() + platform::PlatformExecutableName(u"brenwick-shell-open.exe")));
 }
 
 HostEnvironment::~HostEnvironment() {

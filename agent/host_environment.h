@@ -17,6 +17,9 @@
 
 namespace agent {
 
+// The folder of the running program, with its separator; empty when its path cannot be read.
+std::u16string ExecutableFolder();
+
 class Timeline;
 
 class HostEnvironment {

@@ -1,10 +1,10 @@
 #include "agent/message_bus.h"
 
+#include "agent/host_environment.h"
 #include "agent/text.h"
 #include "agent/timeline.h"
 #include "bus/message.h"
 #include "common/mutex.h"
-#include "platform/module.h"
 
 namespace agent {
 namespace {
@@ -52,12 +52,8 @@ MessageBus::Values ReadKnownValues(msgbus::imessage* message) {
 }
 
 std::u16string LibraryPath() {
-  uint32_t error = 0;
-  std::u16string path = platform::ExecutablePath(&error);
-  const size_t separator = path.rfind(platform::kPathSeparator);
-  if (separator == std::u16string::npos) return {};
-  path.resize(separator + 1);
-  return path + u"orvane.dll";
+  const std::u16string folder = ExecutableFolder();
+  return folder.empty() ? folder : folder + u"orvane.dll";
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "common/application_identity.h"
 
-#include <string_view>
-
 #include "common/text_utils.h"
 
 namespace common {
@@ -16,9 +14,7 @@ constexpr const char16_t* kUnnamed = u"[null]";
 std::u16string ApplicationName(const char16_t* display_name, const char16_t* process_path) {
   if (display_name != nullptr && *display_name != u'\0') return display_name;
   if (process_path == nullptr || *process_path == u'\0') return kUnnamed;
-  const std::u16string_view path(process_path);
-  const size_t separator = path.find_last_of(u"\\/");
-  return std::u16string(separator == std::u16string_view::npos ? path : path.substr(separator + 1));
+  return std::u16string(FileNamePart(process_path));
 }
 
 uint32_t ApplicationId(const char16_t* process_path) {

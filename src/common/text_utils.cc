@@ -41,6 +41,16 @@ std::u16string ToDecimal(int64_t value) {
                    : ToDecimal(static_cast<uint64_t>(value));
 }
 
+std::u16string_view FileNamePart(std::u16string_view path) {
+  const size_t separator = path.find_last_of(u"\\/");
+  return separator == std::u16string_view::npos ? path : path.substr(separator + 1);
+}
+
+std::u16string_view FolderPart(std::u16string_view path) {
+  const size_t separator = path.find_last_of(u"\\/");
+  return separator == std::u16string_view::npos ? std::u16string_view() : path.substr(0, separator + 1);
+}
+
 std::u16string Utf16LeText(std::span<const uint8_t> bytes) {
   std::u16string text;
   for (size_t at = 0; at + 1 < bytes.size(); at += 2) {

@@ -15,6 +15,12 @@ namespace common {
 std::u16string ReplaceAll(std::u16string_view text, std::u16string_view token, std::u16string_view value,
                           size_t max_length = std::u16string::npos, bool* cut = nullptr);
 
+// A path a component sent (Windows' "\\" or "/" between its parts), cut at its last separator: the
+// part after it (the whole path when it has none), and the part up to it with the separator (empty
+// when it has none).
+std::u16string_view FileNamePart(std::u16string_view path);
+std::u16string_view FolderPart(std::u16string_view path);
+
 // UTF-16LE code units in `bytes` up to the first zero unit (or the end; an odd last byte is not a
 // unit), from bytes of any alignment.
 std::u16string Utf16LeText(std::span<const uint8_t> bytes);

@@ -4,18 +4,9 @@
 
 #include "common/exception_guard.h"
 #include "common/logging.h"
+#include "common/text_utils.h"
 #include "hub/notifications.h"
 #include "platform/shell.h"
-
-namespace {
-
-// The folder of `path`, with its separator; empty when the path names none.
-std::u16string FolderOf(const std::u16string& path) {
-  const size_t separator = path.find_last_of(u"\\/");
-  return separator == std::u16string::npos ? std::u16string() : path.substr(0, separator + 1);
-}
-
-}  // namespace
 
 BlockHandler::BlockHandler(INotificationsInternal* internal, uint64_t event_id)
     : ConsoleLinkHandler(internal, firewall::kNotifierCode, kPopupCode, common::ConsoleTarget::Event(event_id),
@@ -28,7 +19,8 @@ PortscanHandler::PortscanHandler(INotificationsInternal* internal, uint64_t even
 ParanoidEventHandler::ParanoidEventHandler(uint32_t popup_code, INotificationsInternal* internal,
                                            const firewall::AlertRecord& record, DecisionCallback on_decision)
     : PopupHandlerBase(internal, firewall::kNotifierCode, popup_code),
-      folder_(record.kind == 1 || record.kind == 2 ? FolderOf(record.application_path) : std::u16string()),
+      folder_(record.kind == 1 || record.kind == 2 ? std::u16string(common::FolderPart(record.application_path))
+                                                   : std::u16string()),
       on_decision_(std::move(on_decision)) {}
 
 void ParanoidEventHandler::Release() {
