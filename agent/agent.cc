@@ -16,7 +16,7 @@ namespace {
 constexpr int kWorkerThreads = 2;
 
 // The product's texts as the suite would install them; the product's folder is the folder the agent
-// and the product were installed to.
+// and the product were installed to. Text 44 is the product's identifier.
 std::string DefaultProductInfo() {
   uint32_t error = 0;
   std::u16string folder = platform::ThisModulePath(&error);
@@ -24,7 +24,8 @@ std::string DefaultProductInfo() {
   nlohmann::json document = {{"texts",
                               {{{"id", 2}, {"section", "BASE"}, {"text", "Brenwick Security"}},
                                {{"id", 400}, {"section", "Desktop"}, {"text", ToUtf8(folder)}},
-                               {{"id", 422}, {"section", "Desktop"}, {"text", ToUtf8(folder)}}}},
+                               {{"id", 422}, {"section", "Desktop"}, {"text", ToUtf8(folder)}},
+                               {{"id", 44}, {"section", "Desktop"}, {"text", "com.quenvale.desktop"}}}},
                              {"placeholders", {{"ProductName", "Brenwick Security"}}}};
   return document.dump();
 }
@@ -110,11 +111,15 @@ void Agent::RunUntilIdle() {
     popups_->Flush();
     scheduler_->RunUntilIdle();
   }
+  fakes_->Settle();
 }
 
 void Agent::AdvanceBy(int64_t ms) { AdvanceTo(Now() + ms); }
 
-void Agent::AdvanceTo(int64_t elapsed_ms) { scheduler_->AdvanceTo(elapsed_ms); }
+void Agent::AdvanceTo(int64_t elapsed_ms) {
+  scheduler_->AdvanceTo(elapsed_ms);
+  fakes_->Settle();
+}
 
 Product Agent::LoadProduct(const std::u16string& path, const ProductOptions& options) {
   auto library = std::make_shared<LoadedLibrary>();

@@ -103,9 +103,10 @@ class Agent {
 
   // Manual: runs everything due now on the calling thread, including work posted meanwhile.
   // Real threads: waits until nothing is due or running and the popup controller is idle.
+  // Both then let the component fakes record what they waited for (ComponentFake::Settle).
   void RunUntilIdle();
   // Manual clock only (kManual, kRealThreads): moves agent time forward, running due timers step by
-  // step in due order.
+  // step in due order; the fakes settle at the end.
   void AdvanceBy(int64_t ms);
   void AdvanceTo(int64_t elapsed_ms);
   // Agent time in ms since the start.

@@ -1,9 +1,11 @@
 #pragma once
 // What the agent chooses for the whole process while it runs: a scratch folder of its own holding the
 // registry database the product reads and writes (exported through the platform's registry hook),
-// the launch log the suite's stub programs append to, and the product-information file the
-// product-information library reads; and the watcher of the programs the product starts (the
-// platform's process hook), which records each start in the timeline the moment it is made.
+// the launch log the suite's stub programs append to, the product-information file the
+// product-information library reads and the product agent's file the product-agent data-provider
+// library reads; the watcher of the programs the product starts (the platform's process hook), which
+// records each start in the timeline the moment it is made; and the windows of the suite's programs
+// (the platform's window hook).
 // Environment variables it sets are put back when it goes.
 
 #include <chrono>
@@ -12,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "agent/host_windows.h"
 #include "agent/launch_log.h"
+#include "agent/product_agent_data.h"
 #include "platform/process.h"
 
 namespace agent {
@@ -36,6 +40,11 @@ class HostEnvironment {
   // Replaces what the product-information library reads (the agent's product information format).
   void WriteProductInfo(const std::string& json) const;
 
+  // What the product agent knows of the suite's modules (the product-agent data-provider library).
+  ProductAgentData& product_agent() { return product_agent_; }
+  // The windows of the suite's programs the product can find.
+  HostWindows& windows() { return windows_; }
+
   // Every start the stub programs recorded so far.
   std::vector<LaunchRecord> Launches() const { return ReadLaunchLog(launch_log_path_); }
   // Waits until at least `count` starts are recorded (see agent::WaitForLaunches).
@@ -58,6 +67,8 @@ class HostEnvironment {
   std::filesystem::path registry_path_;
   std::filesystem::path launch_log_path_;
   std::filesystem::path product_info_path_;
+  ProductAgentData product_agent_;
+  HostWindows windows_;
   std::string registry_path_utf8_;
   std::vector<SavedVariable> saved_;
 };

@@ -122,6 +122,9 @@ const ActionTable& ScenarioActions() {
     AddScenarioFlowActions(all);
     AddThreatActions(all);
     AddNetworkActions(all);
+    AddPrivacyActions(all);
+    AddWifiActions(all);
+    AddVpnActions(all);
     AddFailureActions(all);
     return all;
   }();

@@ -134,6 +134,9 @@ void AddUserActions(ActionTable& table);
 void AddScenarioFlowActions(ActionTable& table);
 void AddThreatActions(ActionTable& table);
 void AddNetworkActions(ActionTable& table);
+void AddPrivacyActions(ActionTable& table);
+void AddWifiActions(ActionTable& table);
+void AddVpnActions(ActionTable& table);
 void AddFailureActions(ActionTable& table);
 
 }  // namespace agent

@@ -21,6 +21,7 @@ std::u16string_view TimelineKindName(TimelineKind kind) {
     case TimelineKind::kComponentEvent: return u"event";
     case TimelineKind::kBusMessage: return u"bus";
     case TimelineKind::kLaunch: return u"launch";
+    case TimelineKind::kWindow: return u"window";
     case TimelineKind::kLog: return u"log";
     case TimelineKind::kFault: return u"FAULT";
   }

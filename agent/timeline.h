@@ -35,6 +35,7 @@ enum class TimelineKind {
   kComponentEvent,  // a suite component's event delivered to the product
   kBusMessage,      // a message posted on the bus to the product, or a reply it sent
   kLaunch,          // a program the product started, or failed to start
+  kWindow,          // a window of another program the product showed or brought to the foreground
   kLog,             // a line the product logged
   kFault,           // a misuse of a host service by the product
 };

@@ -52,8 +52,13 @@ class ComponentFake {
   // What the component manager hands out for the component id; the pointers live as long as the fake.
   virtual std::vector<PluginInterface> Interfaces() = 0;
 
-  // One line per registry the product left sinks in.
-  std::vector<std::u16string> Leaks() const {
+  // Called once the agent has run what a step caused (Agent::RunUntilIdle, AdvanceTo): a fake that
+  // waits for the product records here what it saw, so that the timeline's order does not depend on
+  // when another thread ran.
+  virtual void Settle() {}
+
+  // One line per registry the product left sinks in, and whatever else the fake finds left behind.
+  virtual std::vector<std::u16string> Leaks() const {
     std::vector<std::u16string> leaks;
     for (const SinkRegistryBase* registry : registries_) {
       if (const size_t left = registry->size()) {

@@ -4,7 +4,9 @@
 #include "agent/components/events_storage_fake.h"
 #include "agent/components/fyr_adapter_fake.h"
 #include "agent/components/fyr_statistics_fake.h"
+#include "agent/components/privacy_protection_fake.h"
 #include "agent/components/vshield_peer_fake.h"
+#include "agent/components/wifi_agent_fake.h"
 
 namespace agent {
 namespace {
@@ -20,16 +22,22 @@ std::vector<std::unique_ptr<ComponentFake>> Make(Timeline& timeline) {
 
 ComponentFakes::ComponentFakes(ComponentManager& components, Timeline& timeline)
     : components_(components),
-      fakes_(Make<FyrStatisticsFake,  // "FyrStatisticsClient"
-                  FyrAdapterFake,     // "FyrAdapterClient"
-                  VShieldPeerFake,    // "vshieldcommpeer"
-                  EventsStorageFake   // "EventsStorageClient"
+      fakes_(Make<FyrStatisticsFake,     // "FyrStatisticsClient"
+                  FyrAdapterFake,        // "FyrAdapterClient"
+                  VShieldPeerFake,       // "vshieldcommpeer"
+                  EventsStorageFake,     // "EventsStorageClient"
+                  PrivacyProtectionFake, // "privprot.client"
+                  WifiAgentFake          // "qvwfagplg"
                   >(timeline)) {
   for (const auto& fake : fakes_) components_.Register(fake->id(), fake->Interfaces());
 }
 
 ComponentFakes::~ComponentFakes() {
   for (const auto& fake : fakes_) components_.Unregister(fake->id());
+}
+
+void ComponentFakes::Settle() const {
+  for (const auto& fake : fakes_) fake->Settle();
 }
 
 std::vector<std::u16string> ComponentFakes::Leaks() const {

@@ -33,6 +33,8 @@ class ComponentFakes {
   }
   const std::vector<std::unique_ptr<ComponentFake>>& all() const { return fakes_; }
 
+  // Lets every fake record what it waited for (ComponentFake::Settle), in the list's order.
+  void Settle() const;
   // Sinks the product left registered, fake by fake.
   std::vector<std::u16string> Leaks() const;
 

@@ -38,14 +38,12 @@ Directory FindDirectory(const HostExecutable& host) {
   return {host.path.substr(0, separator + 1)};
 }
 
-// A path with blanks is one argument of a command line only inside quotes (the first argument of a
-// command line has no escapes: quotes only group in it).
-std::u16string QuotedIfBlank(std::u16string path) {
+}  // namespace
+
+std::u16string QuotedProgramPath(std::u16string path) {
   if (path.find_first_of(u" \t") == std::u16string::npos) return path;
   return u"\"" + path + u"\"";
 }
-
-}  // namespace
 
 std::u16string NotificationArguments(uint64_t event_id) {
   return common::FormatWideArgs(u"selectevent:%I64u", event_id);
@@ -88,7 +86,7 @@ uint32_t OpenHalvorn(const HostExecutable& host, const char16_t* arguments) {
 uint32_t OpenHalvornApp(const HostExecutable& host) {
   uint32_t error = 0;
   const std::u16string directory = ProcessDirectory(host, error);
-  const std::u16string console = QuotedIfBlank(directory + std::u16string(kConsoleFileName));
+  const std::u16string console = QuotedProgramPath(directory + std::u16string(kConsoleFileName));
   if (error == winerr::kSuccess && (host.path.size() >= kMaxPath || console.size() >= kMaxPath)) {
     error = winerr::kInsufficientBuffer;
   }
@@ -126,8 +124,4 @@ uint32_t OpenHalvornNotification(uint64_t event_id) {
 
 uint32_t OpenHalvornTask(int32_t page, uint32_t task, const std::u16string& parameter) {
   return OpenHalvorn(console_launcher::TaskArguments(page, task, parameter).c_str());
-}
-
-uint32_t vpn_app_helper_t::OpenHalvornApp() {
-  return console_launcher::OpenHalvornApp(console_launcher::ThisHostExecutable());
 }

@@ -23,14 +23,6 @@ uint32_t OpenHalvornNotification(uint64_t event_id);
 // the console's command line, quoted when the parameter holds a blank, a tab or a quote.
 uint32_t OpenHalvornTask(int32_t page, uint32_t task, const std::u16string& parameter);
 
-struct vpn_app_helper_t {
-  // Starts the console on the VPN page by the command line "<console path> sett27 task1200
-  // executetaskonly", on the desktop "Default"; the path is quoted when it has blanks. The host's
-  // executable path and the console path must each fit in 260 characters with a terminator (else 122).
-  // Failures are logged under "vpn_app_helper_t::OpenHalvornApp".
-  static uint32_t OpenHalvornApp();
-};
-
 namespace console_launcher {
 
 // What the launcher knows of the host's executable: its path, or why it could not be read.
@@ -47,11 +39,16 @@ HostExecutable ThisHostExecutable();
 std::u16string NotificationArguments(uint64_t event_id);
 std::u16string TaskArguments(int32_t page, uint32_t task, std::u16string_view parameter);
 
+// `path` as the first argument of a command line, the program's own name: in quotes when it has a
+// blank or a tab (quotes only group there, they have no escapes).
+std::u16string QuotedProgramPath(std::u16string path);
+
 // The operations above for a given host executable; the public ones pass ThisHostExecutable(), tests
 // pass a host of their own.
 std::u16string ProcessDirectory(const HostExecutable& host);
 std::u16string ProcessDirectory(const HostExecutable& host, uint32_t& error);
 uint32_t OpenHalvorn(const HostExecutable& host, const char16_t* arguments);
+// The VPN page's form (vpn_app_helper_t::OpenHalvornApp) for a given host executable.
 uint32_t OpenHalvornApp(const HostExecutable& host);
 
 }  // namespace console_launcher

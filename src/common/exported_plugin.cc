@@ -47,4 +47,11 @@ void exported_plugin_releaser::release() {
   library_.Reset();
 }
 
+void exported_plugin_releaser::abandon() {
+  object_ = nullptr;
+  started_ = nullptr;
+  destroy_ = nullptr;
+  library_.Reset();
+}
+
 }  // namespace qv::framework

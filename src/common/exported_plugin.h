@@ -53,6 +53,10 @@ class exported_plugin_releaser final : public iplugin_releaser {
   // started it), destroys the object and frees the library; nothing when nothing is held.
   void release() override;
   void set_started(IServPlugin* plugin) { started_ = plugin; }
+  // Frees the library without calling the object: for this module's unload, when the library may
+  // have been finalised before it (at process exit a library loaded later is finalised first). The
+  // library frees its objects when it unloads.
+  void abandon();
 
  private:
   platform::Library library_;

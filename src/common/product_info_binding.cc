@@ -35,6 +35,11 @@ void ProductInfoBinding::Unbind() {
   plugin_.release();
 }
 
+void ProductInfoBinding::Abandon() {
+  info_ = nullptr;
+  plugin_.abandon();
+}
+
 std::u16string ProductInfoBinding::Text(uint32_t id, const char16_t* section) const {
   if (info_ == nullptr) return {};
   uint32_t needed = 0;

@@ -14,9 +14,10 @@ namespace common {
 // Text sections and ids of product information used by this module.
 inline constexpr const char16_t* kSectionBase = u"BASE";
 inline constexpr const char16_t* kSectionDesktop = u"Desktop";
-inline constexpr uint32_t kTextProductName = 2;      // BASE
-inline constexpr uint32_t kTextProductFolder = 400;  // Desktop
-inline constexpr uint32_t kTextAgentFolder = 422;    // Desktop
+inline constexpr uint32_t kTextProductName = 2;         // BASE
+inline constexpr uint32_t kTextProductIdentifier = 44;  // Desktop, such as "com.quenvale.desktop"
+inline constexpr uint32_t kTextProductFolder = 400;     // Desktop
+inline constexpr uint32_t kTextAgentFolder = 422;       // Desktop
 
 class ProductInfoBinding {
  public:
@@ -32,6 +33,8 @@ class ProductInfoBinding {
   uint32_t Bind();
   uint32_t Bind(const std::u16string& folder);
   void Unbind();
+  // Lets go of the library without calling the object (exported_plugin_releaser::abandon).
+  void Abandon();
   bool bound() const { return info_ != nullptr; }
 
   // Text `id` of `section`; empty when unbound or unknown.

@@ -25,6 +25,11 @@ std::u16string_view FolderPart(std::u16string_view path);
 // unit), from bytes of any alignment.
 std::u16string Utf16LeText(std::span<const uint8_t> bytes);
 
+// A component's string, which may be null: empty then.
+inline std::u16string TextOrEmpty(const char16_t* text) {
+  return text != nullptr ? std::u16string(text) : std::u16string();
+}
+
 // `value` in decimal.
 std::u16string ToDecimal(uint64_t value);
 std::u16string ToDecimal(int64_t value);

@@ -4,6 +4,9 @@
 #include <set>
 
 #include "notifiers/network/firewall_notifier.h"
+#include "notifiers/privacy/camera_notifier.h"
+#include "notifiers/privacy/microphone_notifier.h"
+#include "notifiers/privacy/wifi_adviser_notifier.h"
 #include "notifiers/threats/disinfect_notifier.h"
 #include "notifiers/threats/vyx_notifier.h"
 
@@ -22,13 +25,18 @@ NotifierList ProductionNotifiers() {
   NotifierList notifiers;
   Add<CVyxNotifier>(notifiers);
   Add<DisinfectNotifier>(notifiers);
+  Add<WifiAdviserNotifier>(notifiers);
   Add<FirewallNotifier>(notifiers);
+  Add<PrivacyProtect::Camera::CCameraNotifier>(notifiers);
+  Add<PrivacyProtect::Microphone::CMicrophoneNotifier>(notifiers);
   return notifiers;
 }
 
 std::vector<uint32_t> ProductStringIds() {
   std::set<uint32_t> ids;
-  for (const auto& popups : {CVyxNotifier::Popups(), DisinfectNotifier::Popups(), FirewallNotifier::Popups()}) {
+  for (const auto& popups :
+       {CVyxNotifier::Popups(), DisinfectNotifier::Popups(), WifiAdviserNotifier::Popups(), FirewallNotifier::Popups(),
+        PrivacyProtect::Camera::CCameraNotifier::Popups(), PrivacyProtect::Microphone::CMicrophoneNotifier::Popups()}) {
     for (const popup::Popup& popup : popups) {
       popup::ForEachText(popup, [&](const popup::Text& text) {
         if (text.kind() != popup::Text::Kind::kValue) ids.insert(text.id());

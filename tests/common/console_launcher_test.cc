@@ -11,6 +11,7 @@
 #include <string>
 #include <system_error>
 
+#include "common/vpn_app_helper.h"
 #include "common/win_error.h"
 #include "host/errors.h"
 #include "platform/module.h"

@@ -8,18 +8,23 @@
 
 #include <cctype>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "agent/components/events_storage_fake.h"
 #include "agent/components/fyr_adapter_fake.h"
 #include "agent/components/fyr_statistics_fake.h"
+#include "agent/components/privacy_protection_fake.h"
 #include "agent/components/vshield_peer_fake.h"
+#include "agent/components/wifi_agent_fake.h"
 #include "agent/firewall.h"
 #include "agent/text.h"
 #include "components/events_storage.h"
 #include "components/fyr_adapter.h"
 #include "components/fyr_statistics.h"
+#include "components/privacy_protection.h"
 #include "components/vshield_peer.h"
+#include "components/wifi_agent.h"
 #include "host/errors.h"
 #include "platform/registry.h"
 #include "support/built_files.h"
@@ -52,6 +57,28 @@ void Detection(agent::Agent& agent, const char16_t* name) {
 }
 
 void ExpectShown(agent::Agent& agent, size_t count) { EXPECT_EQ(agent.popups().ShownCount(), count); }
+
+void CameraBlocked(agent::Agent& agent) {
+  agent.fake<agent::PrivacyProtectionFake>().RaiseCameraAccess({.display_name = u"Meetly", .event_id = 1});
+  agent.RunUntilIdle();
+}
+
+// A home network joined; answers its number.
+size_t HomeNetwork(agent::Agent& agent) {
+  agent::WifiNetwork network;
+  network.name = u"Home";
+  network.home = 1;
+  const size_t number = agent.fake<agent::WifiAgentFake>().RaiseNetwork(network);
+  agent.RunUntilIdle();
+  return number;
+}
+
+// The network's object was deleted once, by the agent's own reference: nobody kept it.
+void ExpectDeletedOnce(agent::Agent& agent, size_t network) {
+  const std::optional<agent::WifiNetworkState> state = agent.fake<agent::WifiAgentFake>().State(network);
+  ASSERT_TRUE(state.has_value());
+  EXPECT_EQ(state->deletions, 1u);
+}
 
 agent::AlertQuestion FirewallQuestion() {
   agent::AlertQuestion question;
@@ -130,6 +157,8 @@ const Fault kFaults[] = {
            Refuse(a, kFyrStatisticsClientName, 1168);
            Refuse(a, kFyrAdapterClientName, 1168);
            Refuse(a, kEventsStorageClientName, 1168);
+           Refuse(a, kWifiAgentPluginName, 1168);
+           Refuse(a, kPrivacyProtectClientName, 1168);
          },
      .start = winerr::kFunctionFailed,
      .function = "CBrenwick::Start",
@@ -168,6 +197,61 @@ const Fault kFaults[] = {
      .message = "Failed tot get events storage, err: 1168",
      .check = [](agent::Agent& a) { EXPECT_EQ(a.fake<agent::EventsStorageFake>().observer_count(), 0u); }},
 
+    {.what = "Wi-Fi agent refused",
+     .arrange = [](agent::Agent& a) { Refuse(a, kWifiAgentPluginName, 1168); },
+     .events = [](agent::Agent& a) { ExpectDeletedOnce(a, HomeNetwork(a)); },
+     .function = "WifiAdviserNotifier::Init",
+     .message = "qv::framework::get_plugin<IWifiAgentPlugin>(qvwfagplg) failed with error 1168",
+     .check =
+         [](agent::Agent& a) {
+           ExpectShown(a, 0);
+           EXPECT_EQ(a.fake<agent::WifiAgentFake>().ready_calls(), 0u);
+         }},
+    {.what = "Wi-Fi agent registration refused",
+     .arrange = [](agent::Agent& a) { a.fake<agent::WifiAgentFake>().RefuseRegistration(5); },
+     .events = [](agent::Agent& a) { ExpectDeletedOnce(a, HomeNetwork(a)); },
+     .function = "WifiAdviserNotifier::Init",
+     .message = "IWifiAgentPlugin::Register failed",
+     .check =
+         [](agent::Agent& a) {
+           ExpectShown(a, 0);
+           EXPECT_EQ(a.fake<agent::WifiAgentFake>().ready_calls(), 0u) << "the agent is not told of a client";
+         }},
+    {.what = "handle groups refused to the Wi-Fi adviser",
+     .arrange = [](agent::Agent& a) { a.popups().RefuseHandleGroups(true); },
+     .events = [](agent::Agent& a) { ExpectDeletedOnce(a, HomeNetwork(a)); },
+     .function = "WifiAdviserNotifier::Init",
+     .message = "popup::PopupController::CreateHandleGroup failed",
+     .check = [](agent::Agent& a) { EXPECT_EQ(a.fake<agent::WifiAgentFake>().callback_count(), 0u); }},
+
+    {.what = "privacy protection refused",
+     .arrange = [](agent::Agent& a) { Refuse(a, kPrivacyProtectClientName, 1168); },
+     .events = [](agent::Agent& a) { CameraBlocked(a); },
+     .function = "PrivacyProtect::Camera::CCameraNotifier::Init",
+     .message = "Failed to get privprot client plugin",
+     .check = [](agent::Agent& a) { ExpectShown(a, 0); }},
+    {.what = "camera protection missing",
+     .arrange =
+         [](agent::Agent& a) {
+           a.fake<agent::PrivacyProtectionFake>().SetInterfaceMissing(PrivacyProtect::Camera::ICameraProtect::iid,
+                                                                      true);
+         },
+     .events =
+         [](agent::Agent& a) {
+           CameraBlocked(a);
+           a.fake<agent::PrivacyProtectionFake>().RaiseMicrophoneAccess({.notify = true, .event_id = 2});
+           a.RunUntilIdle();
+         },
+     .function = "PrivacyProtect::Camera::CCameraNotifier::Init",
+     .message = "Failed to get camprot interface",
+     .check = [](agent::Agent& a) { ExpectShown(a, 1); }},
+    {.what = "privacy sinks refused",
+     .arrange = [](agent::Agent& a) { a.fake<agent::PrivacyProtectionFake>().FailRegistration(1627); },
+     .events = [](agent::Agent& a) { CameraBlocked(a); },
+     .function = "PrivacyProtect::Microphone::CMicrophoneNotifier::RegisterMicrophoneEvents",
+     .message = "Failed to register camprot events handler",
+     .check = [](agent::Agent& a) { EXPECT_EQ(a.fake<agent::PrivacyProtectionFake>().sink_count(), 0u); }},
+
     // --- Event paths ---
     {.what = "popups refused for a detection",
      .events =
@@ -198,6 +282,15 @@ const Fault kFaults[] = {
            EXPECT_EQ(agent::AskAlert(a, FirewallQuestion()).size(), 1u);
            ExpectShown(a, 1);
          }},
+    {.what = "popups refused for a Wi-Fi network",
+     .events =
+         [](agent::Agent& a) {
+           a.popups().RefuseMakeUnique(true);
+           ExpectDeletedOnce(a, HomeNetwork(a));
+         },
+     .function = "WifiAdviserNotifier::ShowWifiAdviserPopup_HomeNetwork",
+     .message = "Invalid popup handle",
+     .check = [](agent::Agent& a) { ExpectShown(a, 0); }},
     {.what = "close timer refused",
      .events =
          [](agent::Agent& a) {

@@ -9,18 +9,26 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "agent/components/fyr_adapter_fake.h"
 #include "agent/components/fyr_statistics_fake.h"
+#include "agent/components/privacy_protection_fake.h"
 #include "agent/components/vshield_peer_fake.h"
+#include "agent/components/wifi_agent_fake.h"
 #include "common/popup_building.h"
 #include "common/text_utils.h"
+#include "common/wformat.h"
+#include "components/wifi_agent.h"
 #include "host/errors.h"
 #include "host/product_state.h"
 #include "platform/library.h"
+#include "support/log_capture.h"
 #include "support/product_fixture.h"
 
 namespace {
@@ -304,6 +312,121 @@ TEST_F(HostileEventTest, ClicksOnButtonsThatDoNotExistAndMouseStormsAreAnsweredS
   agent_.RunUntilIdle();
   EXPECT_EQ(agent_.popups().VisibleCount(), 0u);
   EXPECT_TRUE(agent_.host_environment().Launches().empty()) << "no button opens anything";
+}
+
+// --- The Wi-Fi agent's objects ---
+
+TEST_F(HostileEventTest, AccessesWithNullStringsFormatsAndHugeNamesShowBoundedPopups) {
+  auto& privacy = fake<agent::PrivacyProtectionFake>();
+  const std::u16string huge_name(100'000, u'x');
+  const std::u16string formats = u"%s%n%x%ls%%%d";
+  const uint64_t last_event = std::numeric_limits<uint64_t>::max();
+  privacy.RaiseCameraAccess({.process_id = 0xFFFFFFFF, .device = std::nullopt, .notify = true, .event_id = last_event});
+  privacy.RaiseCameraAccess({.display_name = formats, .allowed = true, .notify = true, .flags = 0xFFFFFFEF});
+  privacy.RaiseCameraAccess({.process_path = huge_name, .display_name = std::nullopt});
+  privacy.RaiseMicrophoneAccess({.process_path = std::nullopt, .device = std::nullopt, .notify = true});
+  privacy.RaiseMicrophoneAccess({.display_name = huge_name, .notify = true, .flags = 0xFFFFFFFF});
+  agent_.RunUntilIdle();
+  ASSERT_EQ(agent_.popups().ShownCount(), 5u);
+  std::vector<std::u16string> texts;
+  for (size_t i = 0; i < 5; ++i) {
+    texts.push_back(Shown(i).pages[0].text);
+    EXPECT_LE(texts.back().size(), popup::kMaxTextLength) << "popup " << i;
+  }
+  // Each notifier shows in the order of its events; the two run side by side.
+  EXPECT_THAT(texts, ::testing::IsSupersetOf({common::FormatWideArgs(Text(500), u"[null]"),
+                                              common::FormatWideArgs(Text(508), formats), Text(452),
+                                              common::FormatWideArgs(Text(450), u"[null]")}))
+      << "a name is never read as a format";
+  privacy.RaiseNullAccesses();
+  agent_.RunUntilIdle();
+  EXPECT_EQ(agent_.popups().ShownCount(), 5u) << "an access without its event is dropped";
+}
+
+class HostileWifiTest : public test::ProductTest {
+ protected:
+  agent::WifiAgentFake& wifi() { return fake<agent::WifiAgentFake>(); }
+  agent::WifiNetworkState State(size_t network) {
+    const std::optional<agent::WifiNetworkState> state = wifi().State(network);
+    EXPECT_TRUE(state.has_value());
+    return state.value_or(agent::WifiNetworkState{});
+  }
+
+  test::LogCapture log_;
+};
+
+TEST_F(HostileWifiTest, ANullReferenceOrAnObjectWithoutARecordShowsNothing) {
+  wifi().RaiseWithoutData();
+  const size_t without_record = wifi().RaiseWithoutRecord();
+  agent_.RunUntilIdle();
+  EXPECT_TRUE(agent_.popups().Popups().empty());
+  EXPECT_TRUE(log_.Has("WifiAdviserNotifier::OnWifiEvent", "Invalid popup data"));
+  EXPECT_TRUE(log_.Has("WifiAdviserNotifier::OnWifiEvent", "Invalid user action data"));
+  EXPECT_EQ(State(without_record).deletions, 1u);
+}
+
+TEST_F(HostileWifiTest, BrokenStringSizesReadAsEmptyAndAreLogged) {
+  struct Broken {
+    uint64_t size;
+    uint64_t capacity;
+    bool null_pointer;
+  };
+  const Broken cases[] = {{12, 7, false},  // inline, past its capacity
+                          {40, 39, false},
+                          {10, 15, true},  // the heap form without its units
+                          {std::numeric_limits<uint64_t>::max(), std::numeric_limits<uint64_t>::max(), false},
+                          {5000, 5000, false}};  // longer than any name
+  for (const Broken& broken : cases) {
+    agent::WifiNetwork network;
+    network.name = u"open";
+    network.security_type = u"open";
+    network.unsafe = 1;
+    const size_t number = wifi().RaiseNetwork(network, [&](std::span<uint8_t, wifi_record::kSize> record) {
+      for (const size_t field : {wifi_record::kNetworkName, wifi_record::kSecurityType}) {
+        if (broken.null_pointer) std::memset(record.data() + field, 0, sizeof(void*));
+        std::memcpy(record.data() + field + wifi_record::kStringSize, &broken.size, sizeof broken.size);
+        std::memcpy(record.data() + field + wifi_record::kStringCapacity, &broken.capacity, sizeof broken.capacity);
+      }
+    });
+    agent_.RunUntilIdle();
+    const std::string sizes = "(size " + std::to_string(broken.size) + ", capacity " +
+                              std::to_string(broken.capacity) + ")";
+    for (const char* what : {"network name", "security type"}) {
+      EXPECT_TRUE(log_.Has("WifiAdviserNotifier::ShowWifiAdviserPopup_UnsafeNetwork",
+                           std::string("The network record's ") + what + " is not a readable string " + sizes))
+          << what << " " << sizes;
+    }
+    const agent::PopupView popup = Shown();
+    EXPECT_EQ(popup.pages[0].title, Text(525)) << "an unreadable security type is not an open one";
+    EXPECT_EQ(popup.pages[0].text, common::FormatWideArgs(Text(526), Text(518))) << "nor is the name read";
+    agent_.popups().ClickClose(agent::kLastShown);
+    agent_.RunUntilIdle();
+    EXPECT_EQ(State(number).unsafe_answer, 2u);
+    EXPECT_EQ(State(number).deletions, 1u);
+  }
+}
+
+TEST_F(HostileWifiTest, ARecordTakenAwayWhileThePopupIsUpIsNotWrittenAndNothingIsReported) {
+  agent::WifiNetwork network;
+  network.name = u"Home";
+  network.home = 1;
+  const size_t clicked = wifi().RaiseNetwork(network);
+  const size_t closed = wifi().RaiseNetwork(network);
+  agent_.RunUntilIdle();
+  ASSERT_EQ(agent_.popups().VisibleCount(), 2u);
+  wifi().DetachRecord(clicked);
+  wifi().DetachRecord(closed);
+  agent_.popups().ClickButton(agent::PopupNumber{1}, 0);
+  agent_.popups().ClickClose(agent::PopupNumber{2});
+  agent_.RunUntilIdle();
+  EXPECT_TRUE(log_.Has("WifiAdviserNotifier::HomeNetworkEventHandler::OnButtonClicked", "Invalid user action data"));
+  EXPECT_TRUE(log_.Has("WifiAdviserNotifier::HomeNetworkEventHandler::OnCloseClicked", "Invalid user action data"));
+  EXPECT_TRUE(agent_.popup_results().Reports().empty());
+  for (const size_t number : {clicked, closed}) {
+    EXPECT_EQ(State(number).home_answer, 0u);
+    EXPECT_TRUE(State(number).ended) << "the agent still learns that the popup ended";
+    EXPECT_EQ(State(number).deletions, 1u);
+  }
 }
 
 }  // namespace

@@ -47,9 +47,7 @@ TEST(ProductLoadTest, RunsTheWholeLifecycleAndGivesEverythingBack) {
 TEST(ProductLoadTest, WhenNoNotifierCanStartTheHubStopsItselfAndAnswers1627) {
   Agent agent(Mode::kManual);
   // Without the components the notifiers watch, none starts.
-  agent.components().Unregister(u"FyrStatisticsClient");
-  agent.components().Unregister(u"FyrAdapterClient");
-  agent.components().Unregister(u"EventsStorageClient");
+  for (const auto& fake : agent.fakes().all()) agent.components().Unregister(fake->id());
   std::optional<Product> hub;
   EXPECT_EQ(LoadAndStart(agent, hub), winerr::kFunctionFailed);
   ReleaseAndCheck(agent, *hub);
