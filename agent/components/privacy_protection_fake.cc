@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "agent/text.h"
+#include "platform/user.h"
 
 namespace agent {
 namespace {
@@ -62,6 +63,13 @@ class MicrophoneSession final : public ISession {
  private:
   const MicrophoneAccess& access_;
 };
+
+// The timeline names the agent's own user so, which reads the same on every system.
+std::u16string UserName(const std::u16string& sid) {
+  uint32_t error = 0;
+  if (sid == FromUtf8(platform::CurrentUserSid(&error)) && error == 0) return u"the current user";
+  return u"user " + Quoted(sid);
+}
 
 }  // namespace
 
@@ -178,8 +186,8 @@ void PrivacyProtectionFake::AddRule(const IRule& rule) {
                   TextOf(rule.GetUserSid())};
   rule.GetFirstValue(added.first_value);
   rule.GetSecondValue(added.second_value);
-  RecordEvent(u"rule added for " + Quoted(added.application_path) + u" (" + Quoted(added.display_name) + u"), user " +
-              added.user_sid + u", values " + Decimal(added.first_value) + u" " + Decimal(added.second_value));
+  RecordEvent(u"rule added for " + Quoted(added.application_path) + u" (" + Quoted(added.display_name) + u"), " +
+              UserName(added.user_sid) + u", values " + Decimal(added.first_value) + u" " + Decimal(added.second_value));
   common::MutexLock lock(mutex_);
   rules_.push_back(std::move(added));
 }
