@@ -22,12 +22,12 @@ std::vector<std::unique_ptr<ComponentFake>> Make(Timeline& timeline) {
 
 ComponentFakes::ComponentFakes(ComponentManager& components, Timeline& timeline)
     : components_(components),
-      fakes_(Make<FyrStatisticsFake,     // "FyrStatisticsClient"
-                  FyrAdapterFake,        // "FyrAdapterClient"
-                  VShieldPeerFake,       // "vshieldcommpeer"
-                  EventsStorageFake,     // "EventsStorageClient"
-                  PrivacyProtectionFake, // "privprot.client"
-                  WifiAgentFake          // "qvwfagplg"
+      fakes_(Make<FyrStatisticsFake,      // "FyrStatisticsClient"
+                  FyrAdapterFake,         // "FyrAdapterClient"
+                  VShieldPeerFake,        // "vshieldcommpeer"
+                  EventsStorageFake,      // "EventsStorageClient"
+                  PrivacyProtectionFake,  // "privprot.client"
+                  WifiAgentFake           // "qvwfagplg"
                   >(timeline)) {
   for (const auto& fake : fakes_) components_.Register(fake->id(), fake->Interfaces());
 }

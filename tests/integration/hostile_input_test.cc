@@ -389,8 +389,8 @@ TEST_F(HostileWifiTest, BrokenStringSizesReadAsEmptyAndAreLogged) {
       }
     });
     agent_.RunUntilIdle();
-    const std::string sizes = "(size " + std::to_string(broken.size) + ", capacity " +
-                              std::to_string(broken.capacity) + ")";
+    const std::string sizes =
+        "(size " + std::to_string(broken.size) + ", capacity " + std::to_string(broken.capacity) + ")";
     for (const char* what : {"network name", "security type"}) {
       EXPECT_TRUE(log_.Has("WifiAdviserNotifier::ShowWifiAdviserPopup_UnsafeNetwork",
                            std::string("The network record's ") + what + " is not a readable string " + sizes))
