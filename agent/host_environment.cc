@@ -53,6 +53,7 @@ HostEnvironment::HostEnvironment(Timeline& timeline)
       launch_log_path_(folder_ / "launches.jsonl"),
       product_info_path_(folder_ / "productinfo.json"),
       product_agent_(folder_ / "productagent.json"),
+      file_versions_(folder_ / "fileversions.json"),
       windows_(timeline) {
   registry_path_utf8_ = registry_path_.string();
   g_registry_path.store(registry_path_utf8_.c_str());
@@ -60,6 +61,7 @@ HostEnvironment::HostEnvironment(Timeline& timeline)
   SetVariable(kLaunchLogVariable, launch_log_path_.string());
   SetVariable("BRENWICK_PRODUCT_INFO", product_info_path_.string());
   SetVariable(kProductAgentVariable, product_agent_.path().string());
+  SetVariable(kFileVersionsVariable, file_versions_.path().string());
   // What the desktop would open (a folder, a page) is recorded instead, by the opener stub beside
   // the agent.
   SetVariable("BRENWICK_SHELL_OPEN",

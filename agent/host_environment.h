@@ -2,10 +2,11 @@
 // What the agent chooses for the whole process while it runs: a scratch folder of its own holding the
 // registry database the product reads and writes (exported through the platform's registry hook),
 // the launch log the suite's stub programs append to, the product-information file the
-// product-information library reads and the product agent's file the product-agent data-provider
-// library reads; the watcher of the programs the product starts (the platform's process hook), which
-// records each start in the timeline the moment it is made; and the windows of the suite's programs
-// (the platform's window hook).
+// product-information library reads, the product agent's file the product-agent data-provider
+// library reads and the files' version information the utilities library reads; the watcher of the
+// programs the product starts (the platform's process hook), which records each start in the
+// timeline the moment it is made; and the windows of the suite's programs (the platform's window
+// hook).
 // Environment variables it sets are put back when it goes.
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "agent/file_versions.h"
 #include "agent/host_windows.h"
 #include "agent/launch_log.h"
 #include "agent/product_agent_data.h"
@@ -42,6 +44,8 @@ class HostEnvironment {
 
   // What the product agent knows of the suite's modules (the product-agent data-provider library).
   ProductAgentData& product_agent() { return product_agent_; }
+  // The version information of files (the utilities library), as the popups naming a file read it.
+  FileVersions& file_versions() { return file_versions_; }
   // The windows of the suite's programs the product can find.
   HostWindows& windows() { return windows_; }
 
@@ -68,6 +72,7 @@ class HostEnvironment {
   std::filesystem::path launch_log_path_;
   std::filesystem::path product_info_path_;
   ProductAgentData product_agent_;
+  FileVersions file_versions_;
   HostWindows windows_;
   std::string registry_path_utf8_;
   std::vector<SavedVariable> saved_;

@@ -121,8 +121,10 @@ const ActionTable& ScenarioActions() {
     AddUserActions(all);
     AddScenarioFlowActions(all);
     AddThreatActions(all);
+    AddScanActions(all);
     AddNetworkActions(all);
     AddPrivacyActions(all);
+    AddProtectionActions(all);
     AddWifiActions(all);
     AddVpnActions(all);
     AddFailureActions(all);

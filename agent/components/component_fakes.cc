@@ -2,9 +2,11 @@
 
 #include "agent/component_manager.h"
 #include "agent/components/events_storage_fake.h"
+#include "agent/components/ferrix_fake.h"
 #include "agent/components/fyr_adapter_fake.h"
 #include "agent/components/fyr_statistics_fake.h"
 #include "agent/components/privacy_protection_fake.h"
+#include "agent/components/ransomware_recover_fake.h"
 #include "agent/components/vshield_peer_fake.h"
 #include "agent/components/wifi_agent_fake.h"
 
@@ -27,6 +29,8 @@ ComponentFakes::ComponentFakes(ComponentManager& components, Timeline& timeline)
                   VShieldPeerFake,        // "vshieldcommpeer"
                   EventsStorageFake,      // "EventsStorageClient"
                   PrivacyProtectionFake,  // "privprot.client"
+                  FerrixFake,             // "ferrixclient"
+                  RansomwareRecoverFake,  // "ransomware_recover_client"
                   WifiAgentFake           // "qvwfagplg"
                   >(timeline)) {
   for (const auto& fake : fakes_) components_.Register(fake->id(), fake->Interfaces());

@@ -2,6 +2,7 @@
 // "EventsStorageClient": the suite's event store. Tests and scenarios store events in it (id, source,
 // type, payload); every observer hears of each one on the storing thread.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -53,7 +54,7 @@ class EventsStorageFake final : public ComponentFakeOf<IEventsStorageClient> {
     return stored_;
   }
   bool AddObserver(events::EventsObserver* observer, uint32_t flags) override {
-    return flags == 0 && observers_.Add(observer) == 0;
+    return !refuse_observers_ && flags == 0 && observers_.Add(observer) == 0;
   }
   bool RemoveObserver(events::EventsObserver* observer, void* reserved) override {
     return reserved == nullptr && observers_.Remove(observer) == 0;
@@ -71,9 +72,12 @@ class EventsStorageFake final : public ComponentFakeOf<IEventsStorageClient> {
   }
 
   size_t observer_count() const { return observers_.size(); }
+  // While set, AddObserver registers nothing and answers false.
+  void RefuseObservers(bool refuse) { refuse_observers_ = refuse; }
 
  private:
   SinkRegistry<events::EventsObserver*> observers_{*this};
+  std::atomic<bool> refuse_observers_ = false;
   mutable common::Mutex mutex_;
   uint64_t stored_ GUARDED_BY(mutex_) = 0;
 };

@@ -125,9 +125,12 @@ enum class Route : uint8_t {
 // after.
 enum class GroupJoin : uint8_t { kBeforeShow, kAfterShow };
 
+// The most pages (layouts) one popup has.
+inline constexpr size_t kMaxPages = 3;
+
 struct Popup {
   TypeIndex type = 0;  // the type the handle is made of
-  List<Page, 3> pages;
+  List<Page, kMaxPages> pages;
   Route route = Route::kPostponeWhileBusy;
   uint32_t show_value = kShowDefault;    // what the controller's show receives on the direct route
   std::optional<uint32_t> display_time;  // seconds, set on the handle

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "host/guid.h"
 
@@ -40,6 +41,12 @@ class Event {
  protected:
   ~Event() = default;
 };
+
+// The payload's bytes, none when the event has no payload.
+inline std::span<const uint8_t> PayloadOf(const Event& event) {
+  const uint8_t* payload = event.payload();
+  return payload != nullptr ? std::span<const uint8_t>(payload, event.payload_size()) : std::span<const uint8_t>();
+}
 
 // Called on the storage's threads, several at once. Only the first operation carries news for this
 // module; the others default to doing nothing.

@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
+#include "common/popup_table.h"
 #include "hub/notifications.h"
 
 namespace hub {
@@ -17,6 +19,9 @@ using NotifierMaker = std::function<NotifierList()>;
 // Every notifier of the product, in construction order. Constructors take no arguments and call
 // nothing of the host.
 NotifierList ProductionNotifiers();
+
+// Every popup each production notifier shows: one table per notifier, in construction order.
+std::vector<std::span<const popup::Popup>> ProductionPopups();
 
 // Every product string the notifiers load, each once, in ascending order.
 std::vector<uint32_t> ProductStringIds();

@@ -12,17 +12,21 @@
 #include <string>
 
 #include "agent/components/events_storage_fake.h"
+#include "agent/components/ferrix_fake.h"
 #include "agent/components/fyr_adapter_fake.h"
 #include "agent/components/fyr_statistics_fake.h"
 #include "agent/components/privacy_protection_fake.h"
+#include "agent/components/ransomware_recover_fake.h"
 #include "agent/components/vshield_peer_fake.h"
 #include "agent/components/wifi_agent_fake.h"
 #include "agent/firewall.h"
 #include "agent/text.h"
 #include "components/events_storage.h"
+#include "components/ferrix.h"
 #include "components/fyr_adapter.h"
 #include "components/fyr_statistics.h"
 #include "components/privacy_protection.h"
+#include "components/ransomware_recover.h"
 #include "components/vshield_peer.h"
 #include "components/wifi_agent.h"
 #include "host/errors.h"
@@ -78,6 +82,16 @@ void ExpectDeletedOnce(agent::Agent& agent, size_t network) {
   const std::optional<agent::WifiNetworkState> state = agent.fake<agent::WifiAgentFake>().State(network);
   ASSERT_TRUE(state.has_value());
   EXPECT_EQ(state->deletions, 1u);
+}
+
+void ProtectedFileBlocked(agent::Agent& agent) {
+  agent.fake<agent::FerrixFake>().RaiseBlockedAttempt({.application = u"C:\\Apps\\editor.exe"});
+  agent.RunUntilIdle();
+}
+
+void PackRestored(agent::Agent& agent) {
+  agent.fake<agent::RansomwareRecoverFake>().RaiseRestored({.packid = u"pack-1", .event_id = 3});
+  agent.RunUntilIdle();
 }
 
 agent::AlertQuestion FirewallQuestion() {
@@ -159,6 +173,8 @@ const Fault kFaults[] = {
            Refuse(a, kEventsStorageClientName, 1168);
            Refuse(a, kWifiAgentPluginName, 1168);
            Refuse(a, kPrivacyProtectClientName, 1168);
+           Refuse(a, kFerrixClientName, 1168);
+           Refuse(a, kRansomwareRecoverClientName, 1168);
          },
      .start = winerr::kFunctionFailed,
      .function = "CBrenwick::Start",
@@ -252,6 +268,42 @@ const Fault kFaults[] = {
      .message = "Failed to register camprot events handler",
      .check = [](agent::Agent& a) { EXPECT_EQ(a.fake<agent::PrivacyProtectionFake>().sink_count(), 0u); }},
 
+    {.what = "protected files refused",
+     .arrange = [](agent::Agent& a) { Refuse(a, kFerrixClientName, 1168); },
+     .events = [](agent::Agent& a) { ProtectedFileBlocked(a); },
+     .function = "FerrixNotifier::Init",
+     .message = "get plugin ferrixclient err=1168",
+     .check = [](agent::Agent& a) { ExpectShown(a, 0); }},
+    {.what = "protected files without their applications interface",
+     .arrange = [](agent::Agent& a) { a.fake<agent::FerrixFake>().SetInterfaceMissing(true); },
+     .events = [](agent::Agent& a) { ProtectedFileBlocked(a); },
+     .function = "FerrixNotifier::Init",
+     .message = "GetInterface ferrix::iapplications nullptr",
+     .check = [](agent::Agent& a) { EXPECT_EQ(a.fake<agent::FerrixFake>().observer_count(), 0u); }},
+    {.what = "ransomware recovery refused",
+     .arrange = [](agent::Agent& a) { Refuse(a, kRansomwareRecoverClientName, 1168); },
+     .events =
+         [](agent::Agent& a) {
+           PackRestored(a);
+           a.fake<agent::RansomwareRecoverFake>().RaiseKeyRestored();
+         },
+     .function = "RansomwareRecoverNotifier::Init",
+     .message = "get plugin ransomware_recover_client err=1168",
+     .check = [](agent::Agent& a) { ExpectShown(a, 0); }},
+    {.what = "ransomware recovery without its key events",
+     .arrange =
+         [](agent::Agent& a) {
+           a.fake<agent::RansomwareRecoverFake>().SetInterfaceMissing(rwr::isecure_efs_events::iid, true);
+         },
+     .events =
+         [](agent::Agent& a) {
+           a.fake<agent::RansomwareRecoverFake>().RaiseKeyRestored();
+           PackRestored(a);
+         },
+     .function = "RansomwareRecoverNotifier::Init",
+     .message = "GetInterface rwr::isecure_efs_events nullptr",
+     .check = [](agent::Agent& a) { ExpectShown(a, 1); }},
+
     // --- Event paths ---
     {.what = "popups refused for a detection",
      .events =
@@ -290,6 +342,25 @@ const Fault kFaults[] = {
          },
      .function = "WifiAdviserNotifier::ShowWifiAdviserPopup_HomeNetwork",
      .message = "Invalid popup handle",
+     .check = [](agent::Agent& a) { ExpectShown(a, 0); }},
+    {.what = "popups refused for a blocked attempt",
+     .events =
+         [](agent::Agent& a) {
+           a.popups().RefuseMakeUnique(true);
+           ProtectedFileBlocked(a);
+         },
+     .function = "FerrixPopups::Show",
+     .message = "popup::MakeUnique failed",
+     .check = [](agent::Agent& a) { ExpectShown(a, 0); }},
+    {.what = "popups refused for a restored pack",
+     .events =
+         [](agent::Agent& a) {
+           a.popups().RefuseMakeUnique(true);
+           PackRestored(a);
+           a.fake<agent::RansomwareRecoverFake>().RaiseKeyRestored();
+         },
+     .function = "RansomwareRecoverPopups::ShowSecureEFS",
+     .message = "popup::MakeUnique failed",
      .check = [](agent::Agent& a) { ExpectShown(a, 0); }},
     {.what = "close timer refused",
      .events =

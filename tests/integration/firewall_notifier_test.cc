@@ -314,7 +314,7 @@ TEST_F(FirewallNotifierTest, EventsOfOtherSourcesOrTypesAndUnsoundPayloadsShowNo
 }
 
 TEST_F(FirewallNotifierTest, UnInitLetsGoOfTheStorageAndTheChannel) {
-  EXPECT_EQ(fake<agent::EventsStorageFake>().observer_count(), 1u);
+  EXPECT_GT(fake<agent::EventsStorageFake>().observer_count(), 0u);
   product_->Stop();
   product_->UnInit();
   EXPECT_EQ(fake<agent::EventsStorageFake>().observer_count(), 0u);

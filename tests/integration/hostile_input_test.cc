@@ -16,11 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "agent/components/ferrix_fake.h"
 #include "agent/components/fyr_adapter_fake.h"
 #include "agent/components/fyr_statistics_fake.h"
 #include "agent/components/privacy_protection_fake.h"
+#include "agent/components/ransomware_recover_fake.h"
 #include "agent/components/vshield_peer_fake.h"
 #include "agent/components/wifi_agent_fake.h"
+#include "agent/scans.h"
 #include "common/popup_building.h"
 #include "common/text_utils.h"
 #include "common/wformat.h"
@@ -341,6 +344,59 @@ TEST_F(HostileEventTest, AccessesWithNullStringsFormatsAndHugeNamesShowBoundedPo
   privacy.RaiseNullAccesses();
   agent_.RunUntilIdle();
   EXPECT_EQ(agent_.popups().ShownCount(), 5u) << "an access without its event is dropped";
+}
+
+TEST_F(HostileEventTest, BlockedAttemptsAndRestoredPacksWithNullsFormatsAndHugeValuesShowBoundedPopups) {
+  auto& ferrix = fake<agent::FerrixFake>();
+  const std::u16string huge_path(100'000, u'x');
+  const std::u16string formats = u"%s%n%x%ls%%%d";
+  agent_.host_environment().file_versions().SetDescription(u"C:\\Apps\\fmt.exe", formats);
+  ferrix.RaiseBlockedAttempt({.application = std::nullopt, .accessed = std::nullopt});
+  ferrix.RaiseBlockedAttempt({.application = huge_path, .accessed = huge_path});
+  ferrix.RaiseBlockedAttempt({.application = u"C:\\Apps\\fmt.exe", .accessed = formats});
+  // A description longer than any version resource holds spoils the whole document.
+  agent_.host_environment().file_versions().SetDescription(u"C:\\Apps\\huge.exe", huge_path);
+  ferrix.RaiseBlockedAttempt({.application = u"C:\\Apps\\huge.exe"});
+  agent_.RunUntilIdle();
+  ASSERT_EQ(agent_.popups().ShownCount(), 4u);
+  EXPECT_EQ(Shown(0).pages[0].text, common::FormatWideArgs(Text(300), u"[null]"));
+  EXPECT_EQ(Shown(2).pages[0].text, common::FormatWideArgs(Text(300), formats)) << "never read as a format";
+  EXPECT_EQ(Shown(3).pages[0].text, common::FormatWideArgs(Text(300), u"huge.exe"));
+  for (size_t i = 0; i < 4; ++i) EXPECT_LE(Shown(i).pages[0].text.size(), popup::kMaxTextLength) << "popup " << i;
+
+  auto& recovery = fake<agent::RansomwareRecoverFake>();
+  recovery.RaiseNullAlert();
+  agent_.RunUntilIdle();
+  EXPECT_EQ(agent_.popups().ShownCount(), 4u) << "an alert without its record is dropped";
+  constexpr uint32_t kMax32 = std::numeric_limits<uint32_t>::max();
+  recovery.RaiseRestored({.packid = huge_path,
+                          .pack_status = kMax32,
+                          .recover_type = kMax32,
+                          .event_id = std::numeric_limits<uint64_t>::max()});
+  agent_.RunUntilIdle();
+  ASSERT_EQ(agent_.popups().ShownCount(), 5u);
+  EXPECT_EQ(Shown().pages[0].title, Text(351));
+  EXPECT_EQ(Shown().pages[0].text, u"");
+  agent_.popups().ClickLink(agent::kLastShown);
+  agent_.RunUntilIdle();
+  const auto launches = agent_.host_environment().WaitForLaunches(1);
+  ASSERT_EQ(launches.size(), 1u);
+  EXPECT_EQ(launches[0].argv.back(), "selectevent:18446744073709551615");
+}
+
+TEST_F(HostileEventTest, DetectedNamesWithFormatsPlaceholdersAndHugeLengthsShowBoundedPopups) {
+  const std::u16string huge_name(100'000, u'x');
+  const std::u16string formats = u"%s%n%x%ls%%%d{0}";
+  agent::StoreScriptDetection(agent_, 1, agent::ScriptKind::kPowerShell, formats);
+  agent::StoreScriptDetection(agent_, 2, agent::ScriptKind::kOfficeMacro, u"C:\\" + huge_name);
+  agent::StoreUnwantedApplication(agent_, 3, formats);
+  agent::StoreUnwantedApplication(agent_, 4, huge_name);
+  agent_.RunUntilIdle();
+  ASSERT_EQ(agent_.popups().ShownCount(), 4u);
+  for (size_t i = 0; i < 4; ++i) EXPECT_LE(Shown(i).pages[0].text.size(), popup::kMaxTextLength) << "popup " << i;
+  EXPECT_EQ(Shown(size_t{0}).pages[0].text, common::FormatWideArgs(Text(1001), formats))
+      << "a name is never read as a format";
+  EXPECT_EQ(Shown(2).pages[0].text, common::ReplaceAll(Text(188), u"{0}", formats)) << "nor searched again";
 }
 
 class HostileWifiTest : public test::ProductTest {

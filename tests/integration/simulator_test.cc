@@ -5,9 +5,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,7 +19,9 @@
 #include "agent/simulator/default_scenario.h"
 #include "agent/simulator/simulation.h"
 #include "agent/text.h"
+#include "hub/notifier_list.h"
 #include "platform/library.h"
+#include "support/built_files.h"
 #include "support/temp_folder.h"
 
 namespace agent {
@@ -93,6 +98,33 @@ TEST(SimulatorTest, WritesTheTimelineAsJsonLinesWithPopupNumbersAndFields) {
   EXPECT_EQ(lines.back()["kind"], "summary");
   EXPECT_EQ(lines.back()["exit_code"], 0);
   EXPECT_EQ(lines.back()["leaks"], nlohmann::json::array());
+}
+
+TEST(SimulatorTest, TheDefaultScenarioShowsAPopupOfEveryNotifier) {
+  SimulationOptions options = Options(std::string(kDefaultScenario));
+  options.format = OutputFormat::kJsonLines;
+  const Outcome run = Simulate(options);
+  ASSERT_EQ(run.exit_code, kSimulationClean) << run.errors;
+  std::set<std::string> titles;
+  std::istringstream text(run.out);
+  for (std::string line; std::getline(text, line);) {
+    const nlohmann::json entry = nlohmann::json::parse(line);
+    if (entry["kind"] == "shown" && entry["fields"].contains("title")) titles.insert(entry["fields"]["title"]);
+  }
+  // A notifier is seen when a popup shown carries one of its titles.
+  const std::vector<std::span<const popup::Popup>> notifiers = hub::ProductionPopups();
+  for (size_t notifier = 0; notifier < notifiers.size(); ++notifier) {
+    std::vector<std::string> its_titles;
+    for (const popup::Popup& popup : notifiers[notifier]) {
+      for (const popup::Page& page : popup.pages) {
+        if (page.title.kind() == popup::Text::Kind::kString)
+          its_titles.push_back(ToUtf8(test::EnglishText(page.title.id())));
+      }
+    }
+    EXPECT_TRUE(std::any_of(its_titles.begin(), its_titles.end(), [&](const auto& t) { return titles.contains(t); }))
+        << "notifier " << notifier
+        << " of the hub's list shows nothing; its titles: " << ::testing::PrintToString(its_titles);
+  }
 }
 
 TEST(SimulatorTest, ShowsTheProductsErrorLinesWithoutBeingAskedToShowTheLog) {

@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "agent/components/events_storage_fake.h"
+#include "notifiers/threats/amsi_notifier.h"
 #include "notifiers/threats/disinfect_notifier.h"
+#include "notifiers/threats/vshield_notifier.h"
 #include "notifiers/threats/vyx_notifier.h"
 #include "support/notifier_init.h"
 
@@ -14,6 +17,10 @@ using test::InitCase;
 using test::kNothing;
 using test::NotifierInitTest;
 
+const auto kNoComponentManager = [](agent::Agent& a) { a.service_host().SetComponentManagerAvailable(false); };
+const auto kStorageRefused = [](agent::Agent& a) { a.components().Refuse(kEventsStorageClientName, 1168); };
+const auto kObserversRefused = [](agent::Agent& a) { a.fake<agent::EventsStorageFake>().RefuseObservers(true); };
+
 using VyxInitTest = NotifierInitTest<CVyxNotifier>;
 TEST_P(VyxInitTest, AnswersItsCodeAndLeavesNothingRegistered) { Run("CVyxNotifier::Init"); }
 INSTANTIATE_TEST_SUITE_P(
@@ -21,9 +28,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(InitCase{"runs", false, false, kNothing, 0, nullptr},
                       InitCase{"no hub", true, false, kNothing, 160, "The parent is NULL."},
                       InitCase{"no service host", false, true, kNothing, 160, "The ServMain is NULL."},
-                      InitCase{"no component manager", false, false,
-                               [](agent::Agent& a) { a.service_host().SetComponentManagerAvailable(false); }, 160,
-                               nullptr},
+                      InitCase{"no component manager", false, false, kNoComponentManager, 160, nullptr},
                       InitCase{"component refused", false, false,
                                [](agent::Agent& a) { a.components().Refuse(kFyrStatisticsClientName, 1168); }, 1168,
                                "Failed to get IFyrStatisticsClient: 1168"}),
@@ -36,8 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(InitCase{"runs", false, false, kNothing, 0, nullptr},
                       InitCase{"no hub", true, false, kNothing, 160, "pointer to notifications is null"},
                       InitCase{"no service host", false, true, kNothing, 160, "ServMain is null"},
-                      InitCase{"no component manager", false, false,
-                               [](agent::Agent& a) { a.service_host().SetComponentManagerAvailable(false); }, 31,
+                      InitCase{"no component manager", false, false, kNoComponentManager, 31,
                                "failed to get component manager"},
                       InitCase{"no event queue", false, false,
                                [](agent::Agent& a) { a.service_host().SetEventQueueAvailable(false); }, 31, nullptr},
@@ -47,6 +51,36 @@ INSTANTIATE_TEST_SUITE_P(
                       InitCase{"peer refused", false, false,
                                [](agent::Agent& a) { a.components().Refuse(kVShieldCommPeerName, 632); }, 632,
                                "Failed to get VShield com client plugin"}),
+    CaseName);
+
+using AmsiInitTest = NotifierInitTest<AmsiNotifier>;
+TEST_P(AmsiInitTest, AnswersItsCodeAndLeavesNothingRegistered) { Run("AmsiNotifier::Init"); }
+INSTANTIATE_TEST_SUITE_P(Cases, AmsiInitTest,
+                         ::testing::Values(InitCase{"runs", false, false, kNothing, 0, nullptr},
+                                           InitCase{"no hub", true, false, kNothing, 87, nullptr},
+                                           InitCase{"no service host", false, true, kNothing, 87, nullptr},
+                                           InitCase{"no component manager", false, false, kNoComponentManager, 31,
+                                                    "Failed to get pluginEventsStorage: err = 31"},
+                                           InitCase{"storage refused", false, false, kStorageRefused, 1168,
+                                                    "Failed to get pluginEventsStorage: err = 1168"},
+                                           InitCase{"observer refused", false, false, kObserversRefused, 31,
+                                                    "Failed to register events storage event handler"}),
+                         CaseName);
+
+using VShieldInitTest = NotifierInitTest<VShieldNotifier>;
+TEST_P(VShieldInitTest, AnswersItsCodeAndLeavesNothingRegistered) { Run("VShieldNotifier::Init"); }
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VShieldInitTest,
+    ::testing::Values(
+        InitCase{"runs", false, false, kNothing, 0, nullptr},
+        InitCase{"no hub", true, false, kNothing, 31, "INotificationsInteral is null!"},
+        InitCase{"no service host", false, true, kNothing, 31, "IServMain is null!"},
+        InitCase{"no handle group", false, false, [](agent::Agent& a) { a.popups().RefuseHandleGroups(true); }, 31,
+                 "Failed to create Handle Group"},
+        InitCase{"no component manager", false, false, kNoComponentManager, 31, "Component manager is null!"},
+        InitCase{"storage refused", false, false, kStorageRefused, 1168, "Failed to get EventsStorageClient: 1168"},
+        // The storage's answer is not the notifier's.
+        InitCase{"observer refused", false, false, kObserversRefused, 0, nullptr}),
     CaseName);
 
 }  // namespace

@@ -203,22 +203,13 @@ void FirewallNotifier::OnEvent(const events::Event& event) {
   });
 }
 
-namespace {
-
-std::span<const uint8_t> PayloadOf(const events::Event& event) {
-  const uint8_t* payload = event.payload();
-  return payload != nullptr ? std::span<const uint8_t>(payload, event.payload_size()) : std::span<const uint8_t>();
-}
-
-}  // namespace
-
 void FirewallNotifier::on_blocked_traffic(const events::Event& event) {
   static constexpr const char16_t* kFunction = u"FirewallNotifier::on_blocked_traffic";
   if (internal_ == nullptr) {
     logging::LogError(kFunction, u"Popup not available yet for PortScan");
     return;
   }
-  const firewall::BlockedTrafficPayload payload = firewall::ReadBlockedTraffic(PayloadOf(event));
+  const firewall::BlockedTrafficPayload payload = firewall::ReadBlockedTraffic(events::PayloadOf(event));
   if (!payload.verified) {
     logging::LogError(kFunction, u"flatbuffers::GetRoot failed");
     return;
@@ -237,7 +228,7 @@ void FirewallNotifier::on_port_blocked(const events::Event& event) {
   const logging::tracer trace(kFunction);
   if (internal_ == nullptr) return;
   // Nothing of the payload is shown, but a payload there must be sound.
-  if (const std::span<const uint8_t> payload = PayloadOf(event);
+  if (const std::span<const uint8_t> payload = events::PayloadOf(event);
       !payload.empty() && !firewall::IsPortScanPayload(payload)) {
     logging::LogError(kFunction, u"flatbuffers::Verifier failed");
     return;
