@@ -13,7 +13,6 @@
 namespace {
 
 using agent::ScriptKind;
-using ::testing::ElementsAre;
 
 class AmsiNotifierTest : public test::ProductTest {
  protected:
@@ -62,17 +61,7 @@ TEST_F(AmsiNotifierTest, PowerShellShowsTheNameAsItIsAndOfficeOnlyTheFileName) {
 TEST_F(AmsiNotifierTest, TheLinkOpensTheConsoleOnTheEvent) {
   agent::StoreScriptDetection(agent_, 18446744073709551615u, ScriptKind::kPowerShell, u"a.ps1");
   agent_.RunUntilIdle();
-  EXPECT_EQ(agent_.popups().ClickLink(agent::kLastShown), 0);
-  agent_.RunUntilIdle();
-  const auto launches = agent_.host_environment().WaitForLaunches(1);
-  ASSERT_EQ(launches.size(), 1u);
-  EXPECT_EQ(launches[0].program, "halvorn");
-  EXPECT_THAT(launches[0].argv, ElementsAre("source:popup", "selectevent:18446744073709551615"));
-  const auto reports = agent_.popup_results().Reports();
-  ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0].notifier_code, 1u);
-  EXPECT_EQ(reports[0].popup_code, 51u);
-  EXPECT_EQ(reports[0].result, u"interacted");
+  ExpectLinkOpensEvent(18446744073709551615u, 1, 51);
 }
 
 TEST_F(AmsiNotifierTest, ShownWhileAProfileIsActive) {

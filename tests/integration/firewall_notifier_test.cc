@@ -252,15 +252,7 @@ TEST_F(FirewallNotifierTest, BlockedTrafficShowsTheApplicationAndItsLinkOpensThe
     EXPECT_EQ(page.compact, popup.pages[1].type);
     EXPECT_EQ(page.details, popup.pages[1].type);
   }
-  EXPECT_EQ(agent_.popups().ClickLink(agent::kLastShown), 0);
-  agent_.RunUntilIdle();
-  const auto launches = agent_.host_environment().WaitForLaunches(1);
-  ASSERT_EQ(launches.size(), 1u);
-  EXPECT_EQ(launches[0].program, "halvorn");
-  EXPECT_THAT(launches[0].argv, ElementsAre("source:popup", "selectevent:2001"));
-  const auto reports = agent_.popup_results().Reports();
-  ASSERT_EQ(reports.size(), 1u);
-  ExpectInteracted(reports[0], 38);
+  ExpectLinkOpensEvent(2001, 5, 38);
 }
 
 TEST_F(FirewallNotifierTest, PortScansWarnAndTheirLinkOpensTheEvent) {

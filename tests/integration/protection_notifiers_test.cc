@@ -219,16 +219,7 @@ TEST_F(RansomwareRecoveryTest, TheAlertIsTracedAndItsLinkOpensTheEvent) {
                       "packid=pack-9 pack_status=2 recover_type=1 eventid=4242"));
   EXPECT_TRUE(log.Has("RansomwareRecoverPopups::Show", "title=[" + agent::ToUtf8(Text(351)) + "] msg=" +
                                                            agent::ToUtf8(Text(354)) + "] icon=qvui_icon_warn]"));
-  EXPECT_EQ(agent_.popups().ClickLink(agent::kLastShown), 0);
-  agent_.RunUntilIdle();
-  const auto launches = agent_.host_environment().WaitForLaunches(1);
-  ASSERT_EQ(launches.size(), 1u);
-  EXPECT_THAT(launches[0].argv, ElementsAre("source:popup", "selectevent:4242"));
-  const auto reports = agent_.popup_results().Reports();
-  ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0].notifier_code, 6u);
-  EXPECT_EQ(reports[0].popup_code, 51u);
-  EXPECT_EQ(reports[0].result, u"interacted");
+  ExpectLinkOpensEvent(4242, 6, 51);
 }
 
 TEST_F(RansomwareRecoveryTest, ANullPackIdIsTracedEmpty) {

@@ -14,8 +14,6 @@
 
 namespace {
 
-using ::testing::ElementsAre;
-
 using Store = std::function<void(agent::Agent&, uint64_t event_id)>;
 
 void StoreEvent(agent::Agent& agent, uint64_t id, const qv::Guid& source, const qv::Guid& type,
@@ -96,17 +94,7 @@ TEST_P(VShieldKindTest, FillsItsPagesAndItsLinkOpensTheEvent) {
     EXPECT_TRUE(page.has_handler);
   }
   EXPECT_EQ(popup.pages[0].type, popup.type) << "the first page is the handle's own";
-
-  EXPECT_EQ(agent_.popups().ClickLink(agent::kLastShown), 0);
-  agent_.RunUntilIdle();
-  const auto launches = agent_.host_environment().WaitForLaunches(1);
-  ASSERT_EQ(launches.size(), 1u);
-  EXPECT_THAT(launches[0].argv, ElementsAre("source:popup", "selectevent:4242"));
-  const auto reports = agent_.popup_results().Reports();
-  ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0].notifier_code, 1u);
-  EXPECT_EQ(reports[0].popup_code, c.popup_code);
-  EXPECT_EQ(reports[0].result, u"interacted");
+  ExpectLinkOpensEvent(4242, 1, c.popup_code);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachKind, VShieldKindTest, ::testing::ValuesIn(kKinds), [](const auto& info) {

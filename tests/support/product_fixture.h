@@ -49,6 +49,22 @@ class ProductTest : public ::testing::Test {
   agent::PopupView Shown(agent::PopupNumber number = agent::kLastShown) { return Expect(agent_.popups().Find(number)); }
   agent::PopupView Shown(size_t index) { return Expect(agent_.popups().Shown(index)); }
 
+  // Clicks the link of the last popup shown: the console opens on event `event_id`, and the click is
+  // the one popup result, "interacted" with the notifier's and the popup's codes.
+  void ExpectLinkOpensEvent(uint64_t event_id, uint32_t notifier_code, uint32_t popup_code) {
+    EXPECT_EQ(agent_.popups().ClickLink(agent::kLastShown), 0);
+    agent_.RunUntilIdle();
+    const auto launches = agent_.host_environment().WaitForLaunches(1);
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].program, "halvorn");
+    EXPECT_THAT(launches[0].argv, ::testing::ElementsAre("source:popup", "selectevent:" + std::to_string(event_id)));
+    const auto reports = agent_.popup_results().Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].notifier_code, notifier_code);
+    EXPECT_EQ(reports[0].popup_code, popup_code);
+    EXPECT_EQ(reports[0].result, u"interacted");
+  }
+
   // The fake of one suite component.
   template <class Fake>
   Fake& fake() {
