@@ -77,6 +77,7 @@ Agent::Agent(const AgentOptions& options) : mode_(options.mode), clock_(std::mak
   components_->Register(kPopupResultSinkName, {{kEcEventsClientIid, static_cast<IServPlugin*>(popup_results_.get())}});
   fakes_ = std::make_unique<ComponentFakes>(*components_, *timeline_);
   bus_ = std::make_unique<MessageBus>(*timeline_);
+  online_banking_ = std::make_unique<OnlineBankingProtection>(*bus_, *timeline_);
 
   // The product reads the same product information through the host and through its own library.
   const std::string product_info = DefaultProductInfo();
@@ -112,6 +113,7 @@ void Agent::RunUntilIdle() {
     scheduler_->RunUntilIdle();
   }
   fakes_->Settle();
+  online_banking_->Settle();
 }
 
 void Agent::AdvanceBy(int64_t ms) { AdvanceTo(Now() + ms); }
@@ -119,6 +121,7 @@ void Agent::AdvanceBy(int64_t ms) { AdvanceTo(Now() + ms); }
 void Agent::AdvanceTo(int64_t elapsed_ms) {
   scheduler_->AdvanceTo(elapsed_ms);
   fakes_->Settle();
+  online_banking_->Settle();
 }
 
 Product Agent::LoadProduct(const std::u16string& path, const ProductOptions& options) {

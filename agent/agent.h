@@ -33,6 +33,7 @@
 #include "agent/event_queue.h"
 #include "agent/host_environment.h"
 #include "agent/message_bus.h"
+#include "agent/online_banking.h"
 #include "agent/popup_controller.h"
 #include "agent/popup_result_sink.h"
 #include "agent/product.h"
@@ -98,6 +99,8 @@ class Agent {
   }
   // The suite's message bus, loaded before any product.
   MessageBus& bus() { return *bus_; }
+  // The online-banking protection: its channel on the bus and the records the product answers with.
+  OnlineBankingProtection& online_banking() { return *online_banking_; }
   // The registry database, launch log and product-information file of this agent.
   HostEnvironment& host_environment() { return *host_environment_; }
 
@@ -146,6 +149,8 @@ class Agent {
   std::unique_ptr<ComponentFakes> fakes_;
   // Outlives the product libraries: they find it loaded and use it until they are unloaded.
   std::unique_ptr<MessageBus> bus_;
+  // Listens on the bus: closed before the bus goes.
+  std::unique_ptr<OnlineBankingProtection> online_banking_;
   std::vector<std::shared_ptr<LoadedLibrary>> libraries_;
   std::unique_ptr<ShutdownReport> report_;
 };

@@ -54,7 +54,8 @@ HostEnvironment::HostEnvironment(Timeline& timeline)
       product_info_path_(folder_ / "productinfo.json"),
       product_agent_(folder_ / "productagent.json"),
       file_versions_(folder_ / "fileversions.json"),
-      windows_(timeline) {
+      windows_(timeline),
+      sessions_(timeline) {
   registry_path_utf8_ = registry_path_.string();
   g_registry_path.store(registry_path_utf8_.c_str());
   g_watcher.store(this);
@@ -98,13 +99,19 @@ void HostEnvironment::RecordStart(const BrenwickProcessStart& start) const {
     program = arguments.front();
     arguments.erase(arguments.begin());
   }
+  // A command line the shell writes names the program first, by its path: it is shown once.
+  if (start.application != nullptr && !arguments.empty() && arguments.front() == start.application) {
+    arguments.erase(arguments.begin());
+  }
   program = program.substr(program.find_last_of(u"/\\") + 1);
   std::u16string text = program;
   nlohmann::json fields = {
       {"program", ToUtf8(program)}, {"arguments", nlohmann::json::array()}, {"result", start.result}};
+  // The agent's process id, which some programs are given, differs from run to run.
   for (const std::u16string& argument : arguments) {
-    text += u" " + Quoted(argument);
-    fields["arguments"].push_back(ToUtf8(argument));
+    const std::u16string shown = WithAgentPidMasked(argument);
+    text += u" " + Quoted(shown);
+    fields["arguments"].push_back(ToUtf8(shown));
   }
   if (start.result != 0) text += u": failed with " + Decimal(start.result);
   timeline_.Append(TimelineKind::kLaunch, std::move(text), {std::nullopt, std::move(fields)});

@@ -5,8 +5,8 @@
 // product-information library reads, the product agent's file the product-agent data-provider
 // library reads and the files' version information the utilities library reads; the watcher of the
 // programs the product starts (the platform's process hook), which records each start in the
-// timeline the moment it is made; and the windows of the suite's programs (the platform's window
-// hook).
+// timeline the moment it is made; the windows of the suite's programs (the platform's window hook);
+// and the sessions and the input desktop (the platform's session hook).
 // Environment variables it sets are put back when it goes.
 
 #include <chrono>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "agent/file_versions.h"
+#include "agent/host_sessions.h"
 #include "agent/host_windows.h"
 #include "agent/launch_log.h"
 #include "agent/product_agent_data.h"
@@ -48,6 +49,8 @@ class HostEnvironment {
   FileVersions& file_versions() { return file_versions_; }
   // The windows of the suite's programs the product can find.
   HostWindows& windows() { return windows_; }
+  // The sessions and the input desktop the product sees.
+  HostSessions& sessions() { return sessions_; }
 
   // Every start the stub programs recorded so far.
   std::vector<LaunchRecord> Launches() const { return ReadLaunchLog(launch_log_path_); }
@@ -74,6 +77,7 @@ class HostEnvironment {
   ProductAgentData product_agent_;
   FileVersions file_versions_;
   HostWindows windows_;
+  HostSessions sessions_;
   std::string registry_path_utf8_;
   std::vector<SavedVariable> saved_;
 };

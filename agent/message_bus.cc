@@ -91,6 +91,7 @@ MessageBus::MessageBus(Timeline& timeline) : timeline_(timeline) {
   }
   counts_(&start_counts_);
   bus_->core()->create_channel(kFirewallChannel);
+  bus_->core()->create_channel(kTrafficActionsChannel);
 }
 
 MessageBus::~MessageBus() = default;
@@ -105,21 +106,8 @@ std::vector<MessageBus::Values> MessageBus::Post(const std::string& channel, con
   }
   ReplyBox box;
   {
-    const msgbus::message_ptr message = msgbus::acquire_message(bus_);
-    if (!message) {
-      timeline_.Append(TimelineKind::kFault, u"bus: no message to post on " + Quoted(channel_name));
-      return {};
-    }
-    for (const auto& [key, value] : values) {
-      if (const auto* number = std::get_if<int32_t>(&value)) {
-        message->set_int32(key.c_str(), *number);
-      } else if (const auto* text = std::get_if<std::string>(&value)) {
-        message->set_string(key.c_str(), text->c_str());
-      } else {
-        const auto& bytes = std::get<std::vector<uint8_t>>(value);
-        message->set_binary(key.c_str(), bytes.data(), static_cast<uint32_t>(bytes.size()));
-      }
-    }
+    const msgbus::message_ptr message = Compose(values);
+    if (!message) return {};
     message->set_reply_callback(&MessageBus::OnReply, &box);
     message->commit();
     timeline_.Append(TimelineKind::kBusMessage, u"posted on " + channel_name + u": " + DescribeValues(values));
@@ -134,6 +122,26 @@ std::vector<MessageBus::Values> MessageBus::Post(const std::string& channel, con
     timeline_.Append(TimelineKind::kBusMessage, u"reply on " + channel_name + u": " + DescribeValues(reply));
   }
   return box.replies;
+}
+
+msgbus::message_ptr MessageBus::Compose(const Values& values) {
+  if (bus_ == nullptr) return {};
+  msgbus::message_ptr message = msgbus::acquire_message(bus_);
+  if (!message) {
+    timeline_.Append(TimelineKind::kFault, u"bus: no message could be made");
+    return message;
+  }
+  for (const auto& [key, value] : values) {
+    if (const auto* number = std::get_if<int32_t>(&value)) {
+      message->set_int32(key.c_str(), *number);
+    } else if (const auto* text = std::get_if<std::string>(&value)) {
+      message->set_string(key.c_str(), text->c_str());
+    } else {
+      const auto& bytes = std::get<std::vector<uint8_t>>(value);
+      message->set_binary(key.c_str(), bytes.data(), static_cast<uint32_t>(bytes.size()));
+    }
+  }
+  return message;
 }
 
 void MessageBus::OnReply(msgbus::imessage* reply, void* context) {

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "bus/message.h"
 #include "bus/msgbus.h"
 #include "platform/library.h"
 #include "suite/orvane/orvane_diagnostics.h"
@@ -21,6 +22,8 @@ class Timeline;
 
 // The channel the firewall's requests come on.
 inline constexpr const char* kFirewallChannel = "cl.tolmar.events";
+// The channel the traffic-inspection service asks for popups on.
+inline constexpr const char* kTrafficActionsChannel = "cl.ignis.traffic.actions";
 
 class MessageBus {
  public:
@@ -40,6 +43,10 @@ class MessageBus {
   // been delivered, then records each reply. Answers the replies' values (the keys this module
   // knows). A channel nobody offers, or a refused post, is a fault in the timeline.
   std::vector<Values> Post(const std::string& channel, const Values& values);
+
+  // A new message of the default bus holding `values`, not yet committed; empty without a bus (or
+  // when the bus makes none: a fault in the timeline).
+  msgbus::message_ptr Compose(const Values& values);
 
   // Messages the bus still holds (all delivered by now): one line when any is left, or when a message
   // was released more often than referenced.

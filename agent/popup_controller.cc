@@ -80,6 +80,11 @@ size_t PopupController::VisibleCount() const {
       std::count_if(records_.begin(), records_.end(), [](const auto& entry) { return entry.second->Visible(); }));
 }
 
+size_t PopupController::RegisteredTypeCount() const {
+  common::MutexLock lock(mutex_);
+  return registered_types_.size();
+}
+
 size_t PopupController::GroupCount() const {
   common::MutexLock lock(mutex_);
   return static_cast<size_t>(

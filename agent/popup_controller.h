@@ -107,6 +107,7 @@ class PopupController final : public popup::PopupController {
   size_t ShownCount() const EXCLUDES(mutex_);
   size_t VisibleCount() const EXCLUDES(mutex_);
   size_t GroupCount() const EXCLUDES(mutex_);  // groups not destroyed
+  size_t RegisteredTypeCount() const EXCLUDES(mutex_);  // popup types not unregistered
   // Keeps at most `popups` popups that are over (off screen, released) for inspection; the rest are
   // forgotten, so that a long run's memory stays flat. All are kept by default.
   void SetHistoryLimit(size_t popups) EXCLUDES(mutex_);

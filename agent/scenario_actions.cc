@@ -123,6 +123,8 @@ const ActionTable& ScenarioActions() {
     AddThreatActions(all);
     AddScanActions(all);
     AddNetworkActions(all);
+    AddTrafficActions(all);
+    AddOnlineBankingActions(all);
     AddPrivacyActions(all);
     AddProtectionActions(all);
     AddWifiActions(all);

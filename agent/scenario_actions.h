@@ -135,6 +135,8 @@ void AddScenarioFlowActions(ActionTable& table);
 void AddThreatActions(ActionTable& table);
 void AddScanActions(ActionTable& table);
 void AddNetworkActions(ActionTable& table);
+void AddTrafficActions(ActionTable& table);
+void AddOnlineBankingActions(ActionTable& table);
 void AddPrivacyActions(ActionTable& table);
 void AddProtectionActions(ActionTable& table);
 void AddWifiActions(ActionTable& table);

@@ -1,5 +1,6 @@
 #include "agent/text.h"
 
+#include "platform/process.h"
 #include "platform/text.h"
 
 namespace agent {
@@ -18,6 +19,24 @@ std::u16string Quoted(std::u16string_view text) { return u"\"" + std::u16string(
 std::u16string Quoted(const char16_t* text) { return text != nullptr ? Quoted(std::u16string_view(text)) : u"(null)"; }
 
 std::u16string TextOf(const char16_t* text) { return text != nullptr ? std::u16string(text) : std::u16string(); }
+
+std::u16string WithAgentPidMasked(std::u16string_view text) {
+  const std::u16string pid = Decimal(platform::CurrentProcessId());
+  const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+  std::u16string masked;
+  for (size_t at = 0; at < text.size();) {
+    if (!digit(text[at])) {
+      masked.push_back(text[at++]);
+      continue;
+    }
+    size_t end = at;
+    while (end < text.size() && digit(text[end])) ++end;
+    const std::u16string_view number = text.substr(at, end - at);
+    masked += number == pid ? std::u16string_view(u"<agent pid>") : number;
+    at = end;
+  }
+  return masked;
+}
 
 std::optional<qv::Guid> ParseGuid(std::string_view text) {
   // The dashes' places, then the hexadecimal digits between them.

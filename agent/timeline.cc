@@ -22,6 +22,7 @@ std::u16string_view TimelineKindName(TimelineKind kind) {
     case TimelineKind::kBusMessage: return u"bus";
     case TimelineKind::kLaunch: return u"launch";
     case TimelineKind::kWindow: return u"window";
+    case TimelineKind::kSession: return u"session";
     case TimelineKind::kLog: return u"log";
     case TimelineKind::kFault: return u"FAULT";
   }

@@ -36,6 +36,7 @@ enum class TimelineKind {
   kBusMessage,      // a message posted on the bus to the product, or a reply it sent
   kLaunch,          // a program the product started, or failed to start
   kWindow,          // a window of another program the product showed or brought to the foreground
+  kSession,         // the agent's session, the session at the console or the input desktop changed
   kLog,             // a line the product logged
   kFault,           // a misuse of a host service by the product
 };

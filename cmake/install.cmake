@@ -6,7 +6,7 @@
 include(CMakePackageConfigHelpers)
 
 set_target_properties(brenwick-agent PROPERTIES INSTALL_RPATH "$ORIGIN")
-install(TARGETS brenwick lethrin tiberon orvane sorvick grisholm brenwick_agent brenwick-agent halvorn trenlow QEL Dunmere Zellock
+install(TARGETS brenwick lethrin tiberon orvane sorvick grisholm pemberly brenwick_agent brenwick-agent halvorn trenlow QEL Dunmere Zellock
   brenwick-shell-open
   LIBRARY DESTINATION ${BRENWICK_INSTALL_DIR}
   RUNTIME DESTINATION ${BRENWICK_INSTALL_DIR})

@@ -5,6 +5,7 @@
 #include "agent/components/ferrix_fake.h"
 #include "agent/components/fyr_adapter_fake.h"
 #include "agent/components/fyr_statistics_fake.h"
+#include "agent/components/ignis_traffic_fake.h"
 #include "agent/components/privacy_protection_fake.h"
 #include "agent/components/ransomware_recover_fake.h"
 #include "agent/components/vshield_peer_fake.h"
@@ -31,7 +32,8 @@ ComponentFakes::ComponentFakes(ComponentManager& components, Timeline& timeline)
                   PrivacyProtectionFake,  // "privprot.client"
                   FerrixFake,             // "ferrixclient"
                   RansomwareRecoverFake,  // "ransomware_recover_client"
-                  WifiAgentFake           // "qvwfagplg"
+                  WifiAgentFake,          // "qvwfagplg"
+                  IgnisTrafficFake        // "ignis.traffic.comm"
                   >(timeline)) {
   for (const auto& fake : fakes_) components_.Register(fake->id(), fake->Interfaces());
 }

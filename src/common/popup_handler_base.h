@@ -4,6 +4,8 @@
 // threads (see host/popup_controller.h) and touch only their own fields and the hub.
 
 #include <cstdint>
+#include <string>
+#include <utility>
 
 #include "common/console_target.h"
 #include "host/popup_controller.h"
@@ -69,4 +71,15 @@ class NotificationOpenerPopupHandler : public ConsoleLinkHandler {
       : ConsoleLinkHandler(
             internal, notifier_code, popup_code, common::ConsoleTarget::Event(event_id),
             {u"NotificationOpenerPopupHandler::OnLinkClicked", u"OpenHalvornNotification failed err: "}) {}
+};
+
+// Opens the product console on an event named by text ("selectevent:" and the event id), for the
+// popups of components that name their events so.
+class EventLinkHandler : public ConsoleLinkHandler {
+ public:
+  EventLinkHandler(INotificationsInternal* internal, uint32_t notifier_code, uint32_t popup_code,
+                   const std::u16string& event_id, const char16_t* function)
+      : ConsoleLinkHandler(internal, notifier_code, popup_code,
+                           common::ConsoleTarget::Arguments(u"selectevent:" + event_id),
+                           {function, u"OpenHalvorn failed err: "}) {}
 };

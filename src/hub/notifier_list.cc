@@ -4,12 +4,15 @@
 #include <set>
 
 #include "notifiers/network/firewall_notifier.h"
+#include "notifiers/network/qel_notifier.h"
 #include "notifiers/privacy/camera_notifier.h"
 #include "notifiers/privacy/microphone_notifier.h"
 #include "notifiers/privacy/wifi_adviser_notifier.h"
 #include "notifiers/threats/amsi_notifier.h"
 #include "notifiers/threats/disinfect_notifier.h"
 #include "notifiers/threats/ferrix_notifier.h"
+#include "notifiers/threats/http_notifier.h"
+#include "notifiers/threats/mail_scan_notifier.h"
 #include "notifiers/threats/ransomware_recover_notifier.h"
 #include "notifiers/threats/vshield_notifier.h"
 #include "notifiers/threats/vyx_notifier.h"
@@ -31,8 +34,8 @@ struct NotifierClasses {
 
 using Production =
     NotifierClasses<CVyxNotifier, DisinfectNotifier, FerrixNotifier, VShieldNotifier, WifiAdviserNotifier,
-                    FirewallNotifier, PrivacyProtect::Camera::CCameraNotifier,
-                    PrivacyProtect::Microphone::CMicrophoneNotifier, RansomwareRecoverNotifier, AmsiNotifier>;
+                    FirewallNotifier, MailScanNotifier, HttpNotifier, PrivacyProtect::Camera::CCameraNotifier,
+                    PrivacyProtect::Microphone::CMicrophoneNotifier, QelNotifier, RansomwareRecoverNotifier, AmsiNotifier>;
 
 }  // namespace
 

@@ -59,6 +59,9 @@ class File {
 // left empty on failure.
 uint32_t ReadRegularFile(const std::u16string& path, size_t max_bytes, std::vector<uint8_t>* bytes);
 
+// Whether `path` names a regular file (through links too); a folder, a device or nothing is none.
+bool IsExistingFile(const std::u16string& path);
+
 // The file a path names once its links are followed (the path itself when it is no link, or names
 // nothing).
 std::u16string FollowLinks(const std::u16string& path);

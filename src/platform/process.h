@@ -15,6 +15,7 @@
 // Safe from any thread.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,10 @@ uint32_t ShellOpen(std::u16string_view target);
 
 // The number of the current process.
 uint32_t CurrentProcessId();
+
+// When the current process was created, as Windows counts it: 100-nanosecond units since 1 January
+// 1601 (UTC). None when the system does not tell.
+std::optional<int64_t> CurrentProcessCreationTime();
 
 // The arguments the current program was started with, in UTF-8, its own name first: `argc` and
 // `argv` as main received them where they are the program's own bytes; where the system keeps a

@@ -17,4 +17,10 @@ std::optional<std::u16string> ShellDisplayName(const std::u16string& path);
 // be on threads whose own set-up the shell must not touch. ShellOpen's result.
 uint32_t OpenFolderInShell(std::u16string_view folder);
 
+// Runs the program at `program` with `parameters` (its command line after its own name) as the
+// desktop's shell opens a program: ShellExecuteEx "open" with a normal window on Windows, a plain start
+// elsewhere. Reported to the process-start hook (platform/process.h) as a StartProcess of `program`
+// with its quoted path and the parameters. 0, or the Windows error number and nothing runs.
+uint32_t ShellRunProgram(const std::u16string& program, const std::u16string& parameters);
+
 }  // namespace platform

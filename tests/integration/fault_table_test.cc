@@ -15,16 +15,20 @@
 #include "agent/components/ferrix_fake.h"
 #include "agent/components/fyr_adapter_fake.h"
 #include "agent/components/fyr_statistics_fake.h"
+#include "agent/components/ignis_traffic_fake.h"
 #include "agent/components/privacy_protection_fake.h"
 #include "agent/components/ransomware_recover_fake.h"
 #include "agent/components/vshield_peer_fake.h"
 #include "agent/components/wifi_agent_fake.h"
 #include "agent/firewall.h"
+#include "agent/online_banking.h"
+#include "agent/traffic.h"
 #include "agent/text.h"
 #include "components/events_storage.h"
 #include "components/ferrix.h"
 #include "components/fyr_adapter.h"
 #include "components/fyr_statistics.h"
+#include "components/ignis_traffic.h"
 #include "components/privacy_protection.h"
 #include "components/ransomware_recover.h"
 #include "components/vshield_peer.h"
@@ -92,6 +96,12 @@ void ProtectedFileBlocked(agent::Agent& agent) {
 void PackRestored(agent::Agent& agent) {
   agent.fake<agent::RansomwareRecoverFake>().RaiseRestored({.packid = u"pack-1", .event_id = 3});
   agent.RunUntilIdle();
+}
+
+agent::InfectedMail InfectedMail() {
+  agent::InfectedMail mail;
+  mail.event_id = u"9";
+  return mail;
 }
 
 agent::AlertQuestion FirewallQuestion() {
@@ -175,10 +185,14 @@ const Fault kFaults[] = {
            Refuse(a, kPrivacyProtectClientName, 1168);
            Refuse(a, kFerrixClientName, 1168);
            Refuse(a, kRansomwareRecoverClientName, 1168);
+           Refuse(a, kIgnisTrafficCommName, 1168);
          },
-     .start = winerr::kFunctionFailed,
-     .function = "CBrenwick::Start",
-     .message = "All subplugins failed to start."},
+     // The web traffic notifier needs no component: it alone starts, and still shows the service's
+     // popups (the hub's own tests cover a start where no notifier starts).
+     .events = [](agent::Agent& a) { agent::PostWebThreat(a, agent::WebThreat{}); },
+     .function = "MailScanNotifier::Init",
+     .message = "faile get pugin ignis.traffic.comm err=1168",
+     .check = [](agent::Agent& a) { ExpectShown(a, 1); }},
 
     // --- The notifiers' Init: the hub runs the others ---
     {.what = "detection statistics refused",
@@ -304,6 +318,27 @@ const Fault kFaults[] = {
      .message = "GetInterface rwr::isecure_efs_events nullptr",
      .check = [](agent::Agent& a) { ExpectShown(a, 1); }},
 
+    {.what = "traffic scanner refused",
+     .arrange = [](agent::Agent& a) { Refuse(a, kIgnisTrafficCommName, 5); },
+     .events =
+         [](agent::Agent& a) {
+           agent::ReportInfectedMail(a, InfectedMail());
+           agent::PostWebThreat(a, agent::WebThreat{});
+         },
+     .function = "MailScanNotifier::Init",
+     .message = "faile get pugin ignis.traffic.comm err=5",
+     .check = [](agent::Agent& a) { ExpectShown(a, 1); }},
+    {.what = "traffic listener refused",
+     .arrange = [](agent::Agent& a) { a.fake<agent::IgnisTrafficFake>().RefuseListener(true); },
+     .events = [](agent::Agent& a) { agent::ReportInfectedMail(a, InfectedMail()); },
+     .check = [](agent::Agent& a) { ExpectShown(a, 0); }},
+    {.what = "traffic callback refused",
+     .arrange = [](agent::Agent& a) { a.fake<agent::IgnisTrafficFake>().RefuseCallback(1627); },
+     .events = [](agent::Agent& a) { agent::ReportInfectedMail(a, InfectedMail()); },
+     .function = "MailScanNotifier::Init",
+     .message = "failed ignis traffic setupListener 1627",
+     .check = [](agent::Agent& a) { ExpectShown(a, 0); }},
+
     // --- Event paths ---
     {.what = "popups refused for a detection",
      .events =
@@ -362,6 +397,25 @@ const Fault kFaults[] = {
      .function = "RansomwareRecoverPopups::ShowSecureEFS",
      .message = "popup::MakeUnique failed",
      .check = [](agent::Agent& a) { ExpectShown(a, 0); }},
+    {.what = "popups refused for an infected mail and a web threat",
+     .events =
+         [](agent::Agent& a) {
+           a.popups().RefuseMakeUnique(true);
+           agent::ReportInfectedMail(a, InfectedMail());
+           agent::PostWebThreat(a, agent::WebThreat{});
+         },
+     .check = [](agent::Agent& a) { ExpectShown(a, 0); }},
+    {.what = "banking popup refused",
+     .events =
+         [](agent::Agent& a) {
+           a.popups().RefuseMakeUnique(true);
+           agent::SendBankingAlert(a, {.url = u"https://bank.example/"});
+         },
+     .check =
+         [](agent::Agent& a) {
+           ExpectShown(a, 0);
+           EXPECT_THAT(a.online_banking().Records(), IsEmpty()) << "an alert without its popup is not answered";
+         }},
     {.what = "close timer refused",
      .events =
          [](agent::Agent& a) {

@@ -23,7 +23,9 @@
 #include "agent/components/ransomware_recover_fake.h"
 #include "agent/components/vshield_peer_fake.h"
 #include "agent/components/wifi_agent_fake.h"
+#include "agent/online_banking.h"
 #include "agent/scans.h"
+#include "agent/traffic.h"
 #include "common/popup_building.h"
 #include "common/text_utils.h"
 #include "common/wformat.h"
@@ -397,6 +399,100 @@ TEST_F(HostileEventTest, DetectedNamesWithFormatsPlaceholdersAndHugeLengthsShowB
   EXPECT_EQ(Shown(size_t{0}).pages[0].text, common::FormatWideArgs(Text(1001), formats))
       << "a name is never read as a format";
   EXPECT_EQ(Shown(2).pages[0].text, common::ReplaceAll(Text(188), u"{0}", formats)) << "nor searched again";
+}
+
+// A mail record of version 1 from POP3 whose first string declares `count` units, followed by `rest`.
+std::vector<uint8_t> MailRecordWithCount(int32_t count, std::vector<uint8_t> rest) {
+  std::vector<uint8_t> record = {1, 0, 0, 0, 1, 0, 0, 0};
+  for (int i = 0; i < 4; ++i) record.push_back(static_cast<uint8_t>(static_cast<uint32_t>(count) >> (8 * i)));
+  record.insert(record.end(), rest.begin(), rest.end());
+  return record;
+}
+
+TEST_F(HostileEventTest, MailRecordsWithHostileCountsShowThePopupWithoutAnEvent) {
+  const std::vector<uint8_t> some_units = {'a', 0, 'b', 0, 4, 0, 0, 0, '1', 0};
+  const std::vector<std::vector<uint8_t>> kRecords = {
+      MailRecordWithCount(std::numeric_limits<int32_t>::max(), some_units),
+      MailRecordWithCount(std::numeric_limits<int32_t>::min(), some_units),
+      MailRecordWithCount(0x40000000, some_units),  // its byte count wraps to 0 in 32 bits
+      MailRecordWithCount(0x7FFFFFFE, {}),
+      MailRecordWithCount(-1, {0xFF, 0xFF, 0xFF, 0x7F}),
+      MailRecordWithCount(3, {'a', 0}),  // cut inside the string
+      {1, 0, 0, 0, 2, 0, 0, 0, 0xFF, 0xFF},  // cut inside the first count
+  };
+  size_t clicked = 0;
+  for (const auto& record : kRecords) {
+    agent::ReportTrafficMessage(agent_, {{"module", std::string("ignis.traffic")},
+                                         {"method", std::string("email_infected_item")},
+                                         {"data", record}},
+                                u"a hostile mail record");
+    agent_.RunUntilIdle();
+    ASSERT_EQ(agent_.popups().ShownCount(), ++clicked);
+    EXPECT_EQ(agent_.popups().ClickLink(agent::kLastShown), 0);
+    agent_.RunUntilIdle();
+    const auto launches = agent_.host_environment().WaitForLaunches(clicked);
+    ASSERT_EQ(launches.size(), clicked);
+    EXPECT_THAT(launches.back().argv, ::testing::ElementsAre("source:popup", "selectevent:"));
+  }
+}
+
+TEST_F(HostileEventTest, WebRequestsWithHostileCountsShowNothingAndHugeTextsAreBounded) {
+  agent::WebThreat threat;
+  std::vector<uint8_t> hostile_title = agent::WebPopupPayload(threat);
+  // The title's count (after the signature and the counted name) declares nearly 2^31 units.
+  const size_t title_count = 8 + 4 + threat.payload_name.size();
+  for (const int32_t count : {std::numeric_limits<int32_t>::max(), 0x40000000, -5}) {
+    std::memcpy(hostile_title.data() + title_count, &count, sizeof(count));
+    agent_.bus().Post(agent::kTrafficActionsChannel, {{"module", std::string("ignis.traffic")},
+                                                      {"method", std::string("ignistraffic.msg-popup")},
+                                                      {"message.type", std::string("request")},
+                                                      {"sender", std::string("kelvane.dll")},
+                                                      {"destination", std::string("brenwick.dll")},
+                                                      {"message.pid", int32_t{1}},
+                                                      {"message.data", hostile_title}});
+    agent_.RunUntilIdle();
+  }
+  // A negative count is an empty title; the title's units are then read as the text's count, far
+  // beyond the payload: no session id is left, and the request is for no session.
+  EXPECT_EQ(agent_.popups().ShownCount(), 0u);
+
+  threat.title = std::u16string(100'000, u'T');
+  threat.text = u"%s%n%x%ls{0}";
+  agent::PostWebThreat(agent_, threat);
+  agent_.RunUntilIdle();
+  ASSERT_EQ(agent_.popups().ShownCount(), 1u);
+  EXPECT_LE(Shown().pages[0].title.size(), popup::kMaxTextLength);
+  EXPECT_EQ(Shown().pages[0].text, threat.text) << "the service's text is never read as a format";
+}
+
+TEST_F(HostileEventTest, BankingAlertsWithHostileCountsAreDroppedAndHugeTextsFitTheRecords) {
+  agent::BankingAlert alert;
+  alert.url = std::u16string(100'000, u'u') + u"\" --dk=x";
+  alert.user = std::u16string(5'000, u'n');
+  alert.application = std::u16string(10'000, u'\\');
+  alert.desktop = u"%s%n{0}";
+  std::vector<uint8_t> data = agent::SerializeBankingAlert(alert);
+  // The url's count with its top bit set (alone, and with every bit), then a count the data cannot hold.
+  for (const uint32_t count : {0x80000000u, 0xFFFFFFFFu, 0x7FFFFFFFu}) {
+    std::vector<uint8_t> hostile = data;
+    std::memcpy(hostile.data() + 4, &count, sizeof(count));
+    agent_.bus().Post(agent::kOnlineBankingChannel, agent::BankingAlertMessage(hostile));
+    agent_.RunUntilIdle();
+  }
+  // The third is only cut: an alert without url or anything after it, so of session 0, not the agent's:
+  // answered empty, nothing shown.
+  const std::vector<agent::BankingRecord> cut = agent_.online_banking().Records();
+  ASSERT_EQ(cut.size(), 1u);
+  EXPECT_EQ(cut[0].result, u"");
+  EXPECT_EQ(agent_.popups().ShownCount(), 0u);
+  agent_.bus().Post(agent::kOnlineBankingChannel, agent::BankingAlertMessage(data));
+  agent_.RunUntilIdle();
+  const std::vector<agent::BankingRecord> records = agent_.online_banking().Records();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1].size, 4790u);
+  EXPECT_EQ(records[1].url.size(), 2084u);
+  EXPECT_EQ(records[1].user.size(), 272u);
+  EXPECT_EQ(agent_.popups().ShownCount(), 1u);
 }
 
 class HostileWifiTest : public test::ProductTest {

@@ -44,12 +44,13 @@ TEST(ProductLoadTest, RunsTheWholeLifecycleAndGivesEverythingBack) {
   ReleaseAndCheck(agent, *hub);
 }
 
-TEST(ProductLoadTest, WhenNoNotifierCanStartTheHubStopsItselfAndAnswers1627) {
+TEST(ProductLoadTest, WithoutAnyComponentOnlyTheWebTrafficNotifierStarts) {
   Agent agent(Mode::kManual);
-  // Without the components the notifiers watch, none starts.
+  // Without the components the notifiers watch, only the web traffic notifier, which needs none, starts
+  // (the hub's own tests cover a start where no notifier starts).
   for (const auto& fake : agent.fakes().all()) agent.components().Unregister(fake->id());
   std::optional<Product> hub;
-  EXPECT_EQ(LoadAndStart(agent, hub), winerr::kFunctionFailed);
+  EXPECT_EQ(LoadAndStart(agent, hub), winerr::kSuccess);
   ReleaseAndCheck(agent, *hub);
 }
 

@@ -106,24 +106,34 @@ TEST(SimulatorTest, TheDefaultScenarioShowsAPopupOfEveryNotifier) {
   const Outcome run = Simulate(options);
   ASSERT_EQ(run.exit_code, kSimulationClean) << run.errors;
   std::set<std::string> titles;
+  std::set<std::string> links;
   std::istringstream text(run.out);
   for (std::string line; std::getline(text, line);) {
     const nlohmann::json entry = nlohmann::json::parse(line);
-    if (entry["kind"] == "shown" && entry["fields"].contains("title")) titles.insert(entry["fields"]["title"]);
+    if (entry["kind"] != "shown") continue;
+    if (entry["fields"].contains("title")) titles.insert(entry["fields"]["title"]);
+    if (entry["fields"].contains("link")) links.insert(entry["fields"]["link"]);
   }
-  // A notifier is seen when a popup shown carries one of its titles.
+  // A notifier is seen when a popup shown carries one of its titles; one whose titles are all the
+  // event's own, when a popup shown carries its link caption.
   const std::vector<std::span<const popup::Popup>> notifiers = hub::ProductionPopups();
   for (size_t notifier = 0; notifier < notifiers.size(); ++notifier) {
     std::vector<std::string> its_titles;
+    std::vector<std::string> its_links;
     for (const popup::Popup& popup : notifiers[notifier]) {
       for (const popup::Page& page : popup.pages) {
         if (page.title.kind() == popup::Text::Kind::kString)
           its_titles.push_back(ToUtf8(test::EnglishText(page.title.id())));
+        if (page.link.kind() == popup::Text::Kind::kString)
+          its_links.push_back(ToUtf8(test::EnglishText(page.link.id())));
       }
     }
-    EXPECT_TRUE(std::any_of(its_titles.begin(), its_titles.end(), [&](const auto& t) { return titles.contains(t); }))
+    const bool by_link = its_titles.empty();
+    const std::set<std::string>& seen = by_link ? links : titles;
+    const std::vector<std::string>& its = by_link ? its_links : its_titles;
+    EXPECT_TRUE(std::any_of(its.begin(), its.end(), [&](const auto& t) { return seen.contains(t); }))
         << "notifier " << notifier
-        << " of the hub's list shows nothing; its titles: " << ::testing::PrintToString(its_titles);
+        << " of the hub's list shows nothing; its " << (by_link ? "links: " : "titles: ") << ::testing::PrintToString(its);
   }
 }
 

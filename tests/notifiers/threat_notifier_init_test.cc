@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "agent/components/events_storage_fake.h"
+#include "agent/components/ignis_traffic_fake.h"
 #include "notifiers/threats/amsi_notifier.h"
 #include "notifiers/threats/disinfect_notifier.h"
+#include "notifiers/threats/http_notifier.h"
+#include "notifiers/threats/mail_scan_notifier.h"
 #include "notifiers/threats/vshield_notifier.h"
 #include "notifiers/threats/vyx_notifier.h"
 #include "support/notifier_init.h"
@@ -82,5 +85,52 @@ INSTANTIATE_TEST_SUITE_P(
         // The storage's answer is not the notifier's.
         InitCase{"observer refused", false, false, kObserversRefused, 0, nullptr}),
     CaseName);
+
+using MailScanInitTest = NotifierInitTest<MailScanNotifier>;
+TEST_P(MailScanInitTest, AnswersItsCodeAndLeavesNothingRegistered) { Run("MailScanNotifier::Init"); }
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MailScanInitTest,
+    ::testing::Values(
+        InitCase{"runs", false, false, kNothing, 0, nullptr},
+        InitCase{"no hub", true, false, kNothing, 87, "pServMain is nullptr"},
+        InitCase{"no service host", false, true, kNothing, 87, "pServMain is nullptr"},
+        InitCase{"no component manager", false, false, kNoComponentManager, 31, "GetComponentManager return nullptr"},
+        InitCase{"component refused", false, false,
+                 [](agent::Agent& a) { a.components().Refuse(kIgnisTrafficCommName, 1168); }, 1168,
+                 "faile get pugin ignis.traffic.comm err=1168"},
+        // Without a listener the notifier runs deaf; a refused callback is only logged.
+        InitCase{"no listener", false, false,
+                 [](agent::Agent& a) { a.fake<agent::IgnisTrafficFake>().RefuseListener(true); }, 0, nullptr},
+        InitCase{"callback refused", false, false,
+                 [](agent::Agent& a) { a.fake<agent::IgnisTrafficFake>().RefuseCallback(5); }, 0,
+                 "failed ignis traffic setupListener 5"}),
+    CaseName);
+
+// The web traffic notifier always starts: without a hub or a handle group it shows nothing.
+using HttpInitTest = NotifierInitTest<HttpNotifier>;
+TEST_P(HttpInitTest, AnswersItsCodeAndLeavesNothingRegistered) { Run("HttpNotifier::Init"); }
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HttpInitTest,
+    ::testing::Values(InitCase{"runs", false, false, kNothing, 0, nullptr},
+                      InitCase{"no hub", true, false, kNothing, 0, nullptr},
+                      InitCase{"no service host", false, true, kNothing, 0, nullptr},
+                      InitCase{"no handle group", false, false,
+                               [](agent::Agent& a) { a.popups().RefuseHandleGroups(true); }, 0, nullptr}),
+    CaseName);
+
+// Its stop gives back the popup types and the handle group at once, not only when it is destroyed.
+TEST(HttpNotifierStopTest, UnInitUnregistersThePopupTypesAndDestroysTheGroup) {
+  agent::Agent agent(agent::Mode::kManual);
+  test::StartedHub hub(agent);
+  const size_t types = agent.popups().RegisteredTypeCount();
+  const size_t groups = agent.popups().GroupCount();
+  HttpNotifier notifier;
+  ASSERT_EQ(notifier.Init(&hub.internal(), &agent.service_host()), 0u);
+  EXPECT_EQ(agent.popups().RegisteredTypeCount(), types + 3);
+  EXPECT_EQ(agent.popups().GroupCount(), groups + 1);
+  notifier.UnInit();
+  EXPECT_EQ(agent.popups().RegisteredTypeCount(), types);
+  EXPECT_EQ(agent.popups().GroupCount(), groups);
+}
 
 }  // namespace

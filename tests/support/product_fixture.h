@@ -52,12 +52,16 @@ class ProductTest : public ::testing::Test {
   // Clicks the link of the last popup shown: the console opens on event `event_id`, and the click is
   // the one popup result, "interacted" with the notifier's and the popup's codes.
   void ExpectLinkOpensEvent(uint64_t event_id, uint32_t notifier_code, uint32_t popup_code) {
+    ExpectLinkOpensEvent(std::to_string(event_id), notifier_code, popup_code);
+  }
+  // The same for an event named by text (UTF-8; empty: no event selected).
+  void ExpectLinkOpensEvent(const std::string& event_id, uint32_t notifier_code, uint32_t popup_code) {
     EXPECT_EQ(agent_.popups().ClickLink(agent::kLastShown), 0);
     agent_.RunUntilIdle();
     const auto launches = agent_.host_environment().WaitForLaunches(1);
     ASSERT_EQ(launches.size(), 1u);
     EXPECT_EQ(launches[0].program, "halvorn");
-    EXPECT_THAT(launches[0].argv, ::testing::ElementsAre("source:popup", "selectevent:" + std::to_string(event_id)));
+    EXPECT_THAT(launches[0].argv, ::testing::ElementsAre("source:popup", "selectevent:" + event_id));
     const auto reports = agent_.popup_results().Reports();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].notifier_code, notifier_code);

@@ -85,6 +85,11 @@ uint32_t File::Close() {
   return result == 0 || errno == EINTR ? winerr::kSuccess : LastError();
 }
 
+bool IsExistingFile(const std::u16string& path) {
+  struct stat status {};
+  return !path.empty() && stat(Utf16ToUtf8(path).c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 uint32_t ReadRegularFile(const std::u16string& path, size_t max_bytes, std::vector<uint8_t>* bytes) {
   bytes->clear();
   // Non-blocking, so that a FIFO without a writer answers at once instead of waiting for one.

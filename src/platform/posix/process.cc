@@ -10,6 +10,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
 #include <utility>
 
 #include "host/errors.h"
@@ -260,6 +264,34 @@ uint32_t ShellOpen(std::u16string_view target) {
 }
 
 uint32_t CurrentProcessId() { return static_cast<uint32_t>(getpid()); }
+
+std::optional<int64_t> CurrentProcessCreationTime() {
+  // The start in clock ticks after boot is the 22nd field of /proc/self/stat, counted after the
+  // program's name (which may hold blanks and parentheses, so the count starts at its last ")").
+  std::ifstream stat("/proc/self/stat");
+  const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t name_end = line.rfind(')');
+  if (name_end == std::string::npos) return std::nullopt;
+  std::istringstream fields(line.substr(name_end + 1));
+  std::string field;
+  for (int index = 3; index <= 22 && fields >> field; ++index) {
+  }
+  const long ticks_per_second = sysconf(_SC_CLK_TCK);
+  int64_t start_ticks = 0;
+  if (!fields || ticks_per_second <= 0 || !(std::istringstream(field) >> start_ticks)) return std::nullopt;
+  std::ifstream system_stat("/proc/stat");
+  int64_t boot_seconds = -1;
+  for (std::string key; system_stat >> key;) {
+    if (key == "btime") {
+      system_stat >> boot_seconds;
+      break;
+    }
+  }
+  if (boot_seconds < 0) return std::nullopt;
+  constexpr int64_t kUnitsPerSecond = 10'000'000;
+  constexpr int64_t kUnixEpochInUnits = 116'444'736'000'000'000;  // 1970 counted from 1601
+  return kUnixEpochInUnits + boot_seconds * kUnitsPerSecond + start_ticks * kUnitsPerSecond / ticks_per_second;
+}
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) { return {argv, argv + argc}; }
 

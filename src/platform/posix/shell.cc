@@ -25,4 +25,10 @@ uint32_t OpenFolderInShell(std::u16string_view folder) {
   return result;
 }
 
+uint32_t ShellRunProgram(const std::u16string& program, const std::u16string& parameters) {
+  const bool blank = program.find_first_of(u" \t") != std::u16string::npos;
+  const std::u16string name = blank ? u'"' + program + u'"' : program;
+  return StartProcess(program, parameters.empty() ? name : name + u' ' + parameters);
+}
+
 }  // namespace platform

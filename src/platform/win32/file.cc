@@ -102,6 +102,13 @@ uint32_t File::CopyPermissionsOf(const std::u16string& path) {
   return written;
 }
 
+bool IsExistingFile(const std::u16string& path) {
+  if (path.empty()) return false;
+  const DWORD attributes = GetFileAttributesW(win32::Wide(path));
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
 uint32_t ReadRegularFile(const std::u16string& path, size_t max_bytes, std::vector<uint8_t>* bytes) {
   bytes->clear();
   // Opening a folder needs FILE_FLAG_BACKUP_SEMANTICS, so a folder fails here already; devices and

@@ -10,6 +10,7 @@
 
 #include "host/errors.h"
 #include "platform/environment.h"
+#include "platform/shell.h"
 #include "platform/text.h"
 #include "platform/win32/host_export.h"
 #include "platform/win32/wide.h"
@@ -108,7 +109,29 @@ uint32_t ShellOpen(std::u16string_view target) {
   return result;
 }
 
+// Declared in platform/shell.h; here beside the other starts, which report to the same hook.
+uint32_t ShellRunProgram(const std::u16string& program, const std::u16string& parameters) {
+  SHELLEXECUTEINFOW run{};
+  run.cbSize = sizeof run;
+  run.fMask = SEE_MASK_UNICODE;
+  run.lpVerb = L"open";
+  run.lpFile = win32::Wide(program);
+  run.lpParameters = parameters.empty() ? nullptr : win32::Wide(parameters);
+  run.nShow = SW_SHOWNORMAL;
+  const uint32_t result = ShellExecuteExW(&run) ? winerr::kSuccess : AsWindowsAnswers(GetLastError(), program);
+  const bool blank = program.find_first_of(u" \t") != std::u16string::npos;
+  const std::u16string name = blank ? u'"' + program + u'"' : program;
+  ReportStart(program.c_str(), parameters.empty() ? name : name + u' ' + parameters, false, result);
+  return result;
+}
+
 uint32_t CurrentProcessId() { return GetCurrentProcessId(); }
+
+std::optional<int64_t> CurrentProcessCreationTime() {
+  FILETIME created{}, exited{}, kernel{}, user{};
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return std::nullopt;
+  return static_cast<int64_t>((static_cast<uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime);
+}
 
 std::vector<std::string> ProgramArguments(int /*argc*/, char** /*argv*/) {
   std::vector<std::string> arguments;
