@@ -32,6 +32,26 @@ struct Released {
   }
 };
 
+// Where the reader stands in the text, as line and column.
+struct TextPosition {
+  UINT line = 0;
+  UINT column = 0;
+  bool operator==(const TextPosition&) const = default;
+};
+
+TextPosition PositionOf(IXmlReader* reader) {
+  TextPosition position;
+  reader->GetLineNumber(&position.line);
+  reader->GetLinePosition(&position.column);
+  return position;
+}
+
+// An element whose end is still to come.
+struct OpenElement {
+  Element* element;
+  TextPosition start;
+};
+
 std::u16string Text(const wchar_t* text, UINT length) {
   return std::u16string(reinterpret_cast<const char16_t*>(text), length);
 }
@@ -76,7 +96,7 @@ uint32_t ParseDocument(std::span<const uint8_t> bytes, std::unique_ptr<Element>*
     if (FAILED(reader.object->SetInput(stream.object))) return 13;
 
     std::unique_ptr<Element> tree;
-    std::vector<Element*> open;  // the elements whose end is still to come, innermost last
+    std::vector<OpenElement> open;  // innermost last
     XmlNodeType type = XmlNodeType_None;
     HRESULT read = S_OK;
     while ((read = reader.object->Read(&type)) == S_OK) {
@@ -90,13 +110,15 @@ uint32_t ParseDocument(std::span<const uint8_t> bytes, std::unique_ptr<Element>*
           tree = std::make_unique<Element>(std::move(name));
           element = tree.get();
         } else {
-          element = &open.back()->AddChild(std::move(name));
+          element = &open.back().element->AddChild(std::move(name));
         }
         const bool empty = reader.object->IsEmptyElement() != FALSE;
         if (!ReadAttributes(reader.object, *element)) return 13;
-        if (!empty) open.push_back(element);
+        if (!empty) open.push_back({element, PositionOf(reader.object)});
       } else if (type == XmlNodeType_EndElement) {
-        if (open.empty()) return 13;
+        // Some readers close the elements still open at the end of the input with end nodes of their
+        // own, placed where the element started; a real end tag always stands after its start.
+        if (open.empty() || PositionOf(reader.object) == open.back().start) return 13;
         open.pop_back();
       }
     }
