@@ -5,9 +5,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -117,16 +119,23 @@ TEST_F(QelNotifierTest, TheOtherButtonsSendTheirDecisionAndAnEmptyNotification) 
     agent_.RunUntilIdle();
     const std::vector<BankingRecord> records = agent_.online_banking().Records();
     ASSERT_THAT(records, SizeIs(seen + 3));
-    const BankingRecord& decision = records[seen + 1];
-    EXPECT_EQ(decision.encapsulated_type, kDecision);
-    EXPECT_EQ(decision.size, 4744u);
-    EXPECT_EQ(decision.decision, c.decision);
-    EXPECT_EQ(decision.url, u"https://bank.example/");
-    EXPECT_EQ(decision.user, u"alex");
+    // The decision and its notification are two posts, which the bus may deliver in either order.
+    const auto answered = std::span(records).subspan(seen + 1);
+    const auto of_type = [&](int32_t type) {
+      return std::find_if(answered.begin(), answered.end(),
+                          [type](const BankingRecord& record) { return record.encapsulated_type == type; });
+    };
+    const auto decision = of_type(kDecision);
+    const auto notification = of_type(kNotification);
+    ASSERT_NE(decision, answered.end());
+    ASSERT_NE(notification, answered.end());
+    EXPECT_EQ(decision->size, 4744u);
+    EXPECT_EQ(decision->decision, c.decision);
+    EXPECT_EQ(decision->url, u"https://bank.example/");
+    EXPECT_EQ(decision->user, u"alex");
     // The notification of a decision other than 1 carries no result.
-    EXPECT_EQ(records[seen + 2].encapsulated_type, kNotification);
-    EXPECT_EQ(records[seen + 2].url, u"https://bank.example/");
-    EXPECT_EQ(records[seen + 2].result, u"");
+    EXPECT_EQ(notification->url, u"https://bank.example/");
+    EXPECT_EQ(notification->result, u"");
     seen = records.size();
   }
   EXPECT_THAT(agent_.host_environment().Launches(), IsEmpty());
